@@ -1,0 +1,138 @@
+// The dispatch table and the loop around it.
+#include "control/commands.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "control/console.h"
+#include "control/game_over.h"
+#include "control/movement.h"
+#include "control/state.h"
+#include "items/get_drop.h"
+#include "maze/chest.h"
+#include "views/inventory.h"
+#include "views/look.h"
+#include "views/look_at.h"
+
+namespace starveling {
+
+namespace {
+
+enum class Match { EXACT, PREFIX };
+// What the loop shows after a command before it prompts again.
+enum class Then { PROMPT, LOOK_VIEW, HELP_AND_LOOK_VIEW };
+
+using Action = Then (*)(const std::string& rest);
+
+struct CommandRow {
+    Match match;
+    std::array<std::string_view, 4> literals;  // unused slots stay empty
+    Action action;
+};
+
+Then step_then(bool taken) { return taken ? Then::LOOK_VIEW : Then::PROMPT; }
+
+Then refuse(std::string_view message)
+{
+    out_line(message);
+    return Then::PROMPT;
+}
+
+// Rows are tried from the top; the first that matches is the only one run.
+// "look in " must stay above "look ", which would otherwise swallow it.
+const std::array<CommandRow, 21> command_table{{
+    {Match::EXACT, {"i", "inv", "inventory"}, [](const std::string&) { show_inventory(); return Then::PROMPT; }},
+    {Match::EXACT, {"n", "north", "go n", "go north"}, [](const std::string&) { return step_then(move_player(NORTH)); }},
+    {Match::EXACT, {"s", "south", "go s", "go south"}, [](const std::string&) { return step_then(move_player(SOUTH)); }},
+    {Match::EXACT, {"w", "west", "go w", "go west"}, [](const std::string&) { return step_then(move_player(WEST)); }},
+    {Match::EXACT, {"e", "east", "go e", "go east"}, [](const std::string&) { return step_then(move_player(EAST)); }},
+    {Match::EXACT, {"sw", "nw", "se", "ne"}, [](const std::string&) { return refuse("The concept of diagonal movements makes you squeasy."); }},
+    {Match::PREFIX, {"wear", "wield"}, [](const std::string&) { return refuse("You are scavenging for survival and not playing an RPG character."); }},
+    {Match::EXACT, {"l", "look"}, [](const std::string&) { return Then::LOOK_VIEW; }},
+    {Match::PREFIX, {"la "}, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
+    {Match::PREFIX, {"look at "}, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
+    {Match::PREFIX, {"look in "}, [](const std::string& rest) { look_at(rest, true); return Then::PROMPT; }},
+    {Match::PREFIX, {"look "}, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
+    {Match::PREFIX, {"l at "}, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
+    {Match::PREFIX, {"l in "}, [](const std::string& rest) { look_at(rest, true); return Then::PROMPT; }},
+    {Match::PREFIX, {"l "}, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
+    {Match::EXACT, {"open", "open chest", "pry"}, [](const std::string&) { pry_chest(); return Then::PROMPT; }},
+    {Match::EXACT, {"ga"}, [](const std::string&) { cmd_get("all"); return Then::PROMPT; }},
+    {Match::PREFIX, {"ga "}, [](const std::string& rest) { cmd_get("all " + rest); return Then::PROMPT; }},
+    {Match::PREFIX, {"get "}, [](const std::string& rest) { cmd_get(rest); return Then::PROMPT; }},
+    {Match::PREFIX, {"drop "}, [](const std::string& rest) { cmd_drop(rest); return Then::PROMPT; }},
+    {Match::EXACT, {"help", "what", "?"}, [](const std::string&) { return Then::HELP_AND_LOOK_VIEW; }},
+}};
+
+// Returns the length of the matched literal, or nothing.
+std::optional<std::size_t> match_row(const CommandRow& row, std::string_view line)
+{
+    for (std::string_view literal : row.literals) {
+        if (literal.empty()) break;
+        bool hit = row.match == Match::EXACT ? line == literal : line.starts_with(literal);
+        if (hit) return literal.size();
+    }
+    return std::nullopt;
+}
+
+Then run_line(const std::string& line)
+{
+    for (const CommandRow& row : command_table) {
+        if (auto length = match_row(row, line)) return row.action(line.substr(*length));
+    }
+    out_line("what?");
+    return Then::PROMPT;
+}
+
+void show_greeting()
+{
+    out_line("Welcome to the death trap.\n");
+}
+
+// Stops at the three ends of a game; a failed write to the console ends it too,
+// since nobody can read the game any more and it must not run on unseen.
+bool read_command(std::string& line)
+{
+    if (life < 1) return false;
+    out_format("[life:%ld]> ", long{life});
+    if (!console_flush()) return false;
+    return console_read_line(line) && line != "quit";
+}
+
+}  // namespace
+
+void show_help()
+{
+    out_line(
+        "Available commands:\n\tl/look\n\tla/look at <item>\n\tn/s/w/e for moving\n"
+        "\tget <item>/get all/ga for short,\n\tdrop <item>/drop all\n\ti/inv/inventory\n"
+        "\tquit\n\thelp\n\nYou are starving. You are trying to find enough stuff to sell\n"
+        "for food before you die. Beware, food is very expensive here.\n");
+}
+
+void dispatch_command(const std::string& line)
+{
+    Then then = run_line(line);
+    if (then == Then::HELP_AND_LOOK_VIEW) show_help();
+    if (then != Then::PROMPT) show_look_view();
+}
+
+int command_loop()
+{
+    std::string last_command;
+    std::string line;
+    show_greeting();
+    show_help();
+    show_look_view();
+    while (read_command(line)) {
+        if (line == "!")
+            line = last_command;
+        else
+            last_command = line;
+        dispatch_command(line);
+    }
+    return game_over();
+}
+
+}  // namespace starveling

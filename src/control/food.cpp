@@ -1,0 +1,74 @@
+// The enciphered food list and the greedy shopper.
+#include "control/food.h"
+
+#include <vector>
+
+#include "items/english.h"
+
+namespace starveling {
+
+// The texts are stored enciphered so that the menu is a surprise to anyone
+// who reads the binary rather than plays.
+const std::array<FoodOffer, FOOD_OFFER_COUNT> food_offers{{
+    {"\xC8 \xC3\xC4\xC8\xD6\xD5 \xC3\xD0\xD5 \xC3\xCA\xD7 \xC8 \xCE\xD0\xCB\xC2", 50000.0f},
+    {"\xC8 \xD7\xCA\xC8\xD6\xD5 \xD6\xD4\xC6\xCE\xCD\xD0\xCB\xC2 \xC9\xD0\xC2 \xD2\xD0\xD5\xC1 \xC1\xCA\xCB\xC4\xE0 \xC2\xCD\xC8\xDF\xC4", 35000.0f},
+    {"\xC8 \xD2\xC1\xCA\xCD\xC4 \xD6\xCC\xCA\xCE\xC4\xC5 \xC1\xC8\xCC", 20000.0f},
+    {"\xC8 \xD6\xD0\xC5\xC4 \xCA\xC3 \xD6\xC8\xCD\xD5\xC4\xC5 \xC7\xC4\xC4\xC3", 10000.0f},
+    {"\xC8 \xC7\xC8\xD6\xCE\xC4\xD5 \xCA\xC3 \xC3\xD7\xC4\xD6\xC1 \xD5\xD7\xCA\xD4\xD5", 6000.0f},
+    {"\xC8 \xD7\xCA\xC8\xD6\xD5 \xC6\xC1\xD0\xC6\xCE\xC4\xCB", 3000.0f},
+    {"\xC8 \xD2\xC1\xC4\xC4\xCD \xCA\xC3 \xC2\xCA\xC8\xD5 \xC6\xC1\xC4\xC4\xD6\xC4", 2000.0f},
+    {"\xC8 \xC9\xCA\xD5 \xCA\xC3 \xCD\xC4\xCB\xD5\xD0\xCD \xD6\xD5\xC4\xD2", 1000.0f},
+    {"\xC8 \xD6\xC8\xC6\xCE \xCA\xC3 \xC9\xCA\xD5\xC8\xD5\xCA\xC4\xD6", 700.0f},
+    {"\xC8 \xC5\xCA\xDF\xC4\xCB \xC4\xC2\xC2\xD6", 500.0f},
+    {"\xC8 \xCD\xCA\xC8\xC3 \xCA\xC3 \xD7\xE0\xC4 \xC7\xD7\xC4\xC8\xC5", 300.0f},
+    {"\xC8 \xCF\xC8\xD7 \xCA\xC3 \xC9\xD0\xC6\xCE\xCD\xC4\xC5 \xD5\xD4\xD7\xCB\xD0\xC9\xD6", 200.0f},
+    {"\xC8 \xC7\xCA\xD2\xCD \xCA\xC3 \xC7\xC8\xD7\xCD\xC4\xE0 \xC9\xCA\xD7\xD7\xD0\xC5\xC2\xC4", 110.0f},
+    {"\xC8 \xC1\xC8\xCB\xC5\xC3\xD4\xCD \xCA\xC3 \xC5\xD7\xD0\xC4\xC5 \xC3\xD0\xC2\xD6", 70.0f},
+    {"\xC8 \xD2\xD7\xD0\xCB\xCE\xCD\xC4\xC5 \xC8\xC9\xC9\xCD\xC4", 50.0f},
+    {"\xC8 \xD7\xC8\xD2 \xCA\xCB\xD0\xCA\xCB", 30.0f},
+    {"\xC8 \xD6\xD5\xC8\xCD\xC4 \xC6\xD7\xD4\xD6\xD5 \xCA\xC3 \xC7\xD7\xC4\xC8\xC5", 16.0f},
+    {"\xC8 \xC6\xD4\xC9 \xCA\xC3 \xD5\xC1\xD0\xCB \xC7\xD7\xCA\xD5\xC1", 8.0f},
+    {"\xC8 \xCC\xCA\xD4\xCD\xC5\xE0 \xC7\xD0\xD6\xC6\xD4\xD0\xD5", 4.0f},
+    {"\xC8 \xC3\xD0\xD6\xD5\xC3\xD4\xCD \xCA\xC3 \xC7\xCA\xD0\xCD\xC4\xC5 \xD7\xCA\xCA\xD5\xD6", 2.0f},
+    {"\xC8 \xC5\xC4\xC8\xC5 \xD7\xC8\xD5", 1.0f},
+}};
+
+std::string decipher_food_name(const char* stored, int key)
+{
+    std::string text(stored);
+    auto k = static_cast<unsigned char>(key);
+    for (char& byte : text) {
+        auto c = static_cast<unsigned char>(byte);
+        if (c != ' ') byte = static_cast<char>(static_cast<unsigned char>(((c - 1) ^ k) + 1));
+    }
+    return text;
+}
+
+namespace {
+
+// Every search starts again at the dearest offer, so one offer can be bought
+// several times in a row.
+const FoodOffer* first_affordable(double gold)
+{
+    for (const FoodOffer& offer : food_offers)
+        if (gold >= PRICE_FACTOR * double{offer.price}) return &offer;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string estimate_purchase(double gold, int key, int max_entries)
+{
+    std::vector<std::string> bought;
+    for (;;) {
+        const FoodOffer* offer = first_affordable(gold);
+        if (offer == nullptr) break;
+        bought.push_back(decipher_food_name(offer->description, key));
+        gold -= PRICE_FACTOR * double{offer->price};
+        if (static_cast<int>(bought.size()) >= max_entries) break;
+    }
+    if (bought.empty()) bought.emplace_back("only hungry dreams");
+    return join_english(bought);
+}
+
+}  // namespace starveling

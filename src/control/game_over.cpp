@@ -1,0 +1,31 @@
+// The final report, written once whatever ended the game.
+#include "control/game_over.h"
+
+#include <string>
+
+#include "control/console.h"
+#include "control/food.h"
+#include "control/state.h"
+
+namespace starveling {
+
+int game_over()
+{
+    double total = ext_to_double(pile_value(inventory));
+    std::string purchase = estimate_purchase(total, FOOD_NAME_KEY, 3);
+    const char* opening =
+        life < 0 ? "You are pulled out from the maze by a supernatural force!" : "byebye";
+    const char* verdict = total >= SURVIVAL_GOLD
+                              ? "SURVIVED! CONGRATULATION. ;)"
+                              : "DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.";
+    int written = out_format(
+        "%s\n[life:%ld] Game over\nYou managed to collect stuff worth %.2f gold.\n"
+        "With all your possessions, you purchase %s. You consume your reward eagerly.\nYOU %s\n",
+        opening, long{life}, total, purchase.c_str(), verdict);
+    // The report sits in our buffer until this flush, so only the flush can
+    // tell whether it really reached its destination.
+    bool flushed = console_flush();
+    return written < 0 || !flushed ? 1 : 0;
+}
+
+}  // namespace starveling

@@ -1,0 +1,66 @@
+// Movement, the weight-driven step cost and the hunger warnings.
+#include "control/movement.h"
+
+#include <array>
+#include <string_view>
+
+#include "control/console.h"
+#include "control/state.h"
+#include "maze/store.h"
+
+namespace starveling {
+
+namespace {
+
+struct HungerWarning {
+    std::int32_t level;
+    std::string_view message;
+};
+
+constexpr std::array<HungerWarning, 3> hunger_warnings{{
+    {HUNGRY_THRESHOLD, "You are so hungry!"},
+    {FAMISHED_THRESHOLD, "You are famished!"},
+    {COLLAPSE_THRESHOLD, "You are about to collapse any second!"},
+}};
+
+struct Step {
+    std::int32_t dx;
+    std::int32_t dy;
+};
+
+constexpr std::array<Step, 4> steps{{{0, -1}, {0, 1}, {-1, 0}, {1, 0}}};
+
+}  // namespace
+
+bool move_player(Direction direction)
+{
+    Step step = steps[direction];
+    // The target exists already (the last look view fetched all four
+    // neighbours), so the neighbour and direction passed here are never used.
+    const MazeCell& target = cell_at(maze, pos_x + step.dx, pos_y + step.dy, default_cell, NORTH);
+    if (target.is_wall != 0) {
+        out_line("You cannot go that way.");
+        return false;
+    }
+    pos_x += step.dx;
+    pos_y += step.dy;
+    drain_life(step_cost());
+    return true;
+}
+
+std::int32_t step_cost()
+{
+    return static_cast<std::int32_t>(ext_trunc(pile_weight(inventory) + ext_from_int(1)));
+}
+
+void drain_life(std::int32_t amount)
+{
+    for (const HungerWarning& warning : hunger_warnings) {
+        // Widened so that an enormous charge cannot overflow the comparison.
+        if (life >= warning.level && std::int64_t{life} - amount < warning.level)
+            out_line(warning.message);
+    }
+    life -= amount;
+}
+
+}  // namespace starveling

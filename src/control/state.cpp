@@ -1,0 +1,22 @@
+// The game state's definitions; their order here is their order of creation.
+#include "control/state.h"
+
+namespace starveling {
+
+std::int32_t life = START_LIFE;
+std::int32_t pos_x = 0;
+std::int32_t pos_y = 0;
+ItemPile inventory;
+const MazeCell default_cell{};
+Maze maze;
+
+void reset_game_state()
+{
+    maze.clear();
+    inventory = ItemPile{};
+    life = START_LIFE;
+    pos_x = 0;
+    pos_y = 0;
+}
+
+}  // namespace starveling

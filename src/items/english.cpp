@@ -1,0 +1,16 @@
+// English enumerations for purchases and for the things taken or dropped.
+#include "items/english.h"
+
+namespace starveling {
+
+std::string join_english(const std::vector<std::string>& entries)
+{
+    std::string text;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) text += i + 1 == entries.size() ? " and " : ", ";
+        text += entries[i];
+    }
+    return text;
+}
+
+}  // namespace starveling

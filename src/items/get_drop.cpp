@@ -1,0 +1,84 @@
+// Get and drop: the "all" forms, the chest refusal, the sentences and the life they cost.
+#include "items/get_drop.h"
+
+#include "control/console.h"
+#include "control/movement.h"
+#include "control/state.h"
+#include "items/english.h"
+#include "items/transfer.h"
+#include "maze/store.h"
+
+namespace starveling {
+
+namespace {
+
+constexpr std::int32_t GET_COST_PER_THING = 2;
+constexpr std::int32_t DROP_COST_PER_THING = 1;
+
+// "all" alone means everything; "all " in front means every match of the rest,
+// which keeps any further blanks.
+bool take_all_prefix(std::string& argument)
+{
+    if (argument == "all") {
+        argument.clear();
+        return true;
+    }
+    if (argument.starts_with("all ")) {
+        argument.erase(0, 4);
+        return true;
+    }
+    return false;
+}
+
+void report_moved(std::string_view verb, const MovedList& moved)
+{
+    out_text(verb);
+    out_text(join_english(moved));
+    out_line(".");
+}
+
+std::int32_t charge(std::int32_t per_thing, const MovedList& moved)
+{
+    return per_thing * static_cast<std::int32_t>(moved.size());
+}
+
+}  // namespace
+
+void cmd_get(std::string argument)
+{
+    MazeCell& here = cell_at(maze, pos_x, pos_y, default_cell, NORTH);
+    bool all = take_all_prefix(argument);
+    if (argument == "chest" && here.chest_strength > 0) {
+        out_line("You cannot take the chest.");
+        return;
+    }
+    MovedList moved = transfer_items(here.contents, inventory, argument, all);
+    if (moved.empty()) {
+        // The player's text is echoed whole, every byte as typed.
+        out_text("There ");
+        out_text(!argument.empty() && argument.back() == 's' ? "are" : "is");
+        out_text(" no ");
+        out_text(argument);
+        out_line(" here!");
+        return;
+    }
+    report_moved("You take ", moved);
+    drain_life(charge(GET_COST_PER_THING, moved));
+}
+
+void cmd_drop(std::string argument)
+{
+    MazeCell& here = cell_at(maze, pos_x, pos_y, default_cell, NORTH);
+    bool all = take_all_prefix(argument);
+    MovedList moved = transfer_items(inventory, here.contents, argument, all);
+    if (moved.empty()) {
+        out_text("You don't have ");
+        out_text(argument);
+        out_line("!");
+        return;
+    }
+    report_moved("You drop ", moved);
+    drain_life(charge(DROP_COST_PER_THING, moved));
+}
+
+}  // namespace starveling

@@ -1,0 +1,18 @@
+// Turning one typed name into a coin kind or an item position in a pile.
+#pragma once
+
+#include <string_view>
+
+#include "items/catalogue.h"
+
+namespace starveling {
+
+inline constexpr int NOT_FOUND = -1;
+
+// The first coin kind at or after start that the name denotes and the pile holds.
+int match_coin_kind(const ItemPile& pile, std::string_view name, bool match_empty, int start);
+// The position of the item the name denotes from start on; a trailing count n
+// ("cap 2") asks for the n-th match.
+int match_item(const ItemPile& pile, std::string_view name, bool match_empty, int start);
+
+}  // namespace starveling

@@ -1,0 +1,123 @@
+// All-or-nothing transfers: snapshot both piles, move thing after thing, restore on failure.
+#include "items/transfer.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "control/console.h"
+#include "items/matching.h"
+#include "items/naming.h"
+
+namespace starveling {
+
+namespace {
+
+struct CoinRequest {
+    bool has_count;
+    std::int64_t count;  // saturated to the 32-bit range
+    std::string_view coin_name;
+};
+
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view skip_blanks(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    return text;
+}
+
+// A leading number is read the way strtol reads one (white space, a sign,
+// digits), saturating at the 32-bit limits.
+CoinRequest read_coin_request(std::string_view name)
+{
+    std::size_t i = 0;
+    while (i < name.size() && is_space(name[i])) ++i;
+    bool negative = i < name.size() && name[i] == '-';
+    if (i < name.size() && (name[i] == '+' || name[i] == '-')) ++i;
+    if (i == name.size() || !is_digit(name[i])) return {false, 0, skip_blanks(name)};
+    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t value = 0;
+    for (; i < name.size() && is_digit(name[i]); ++i) value = std::min(value * 10 + (name[i] - '0'), limit);
+    value = negative ? -value : std::min<std::int64_t>(value, limit - 1);
+    return {true, value, skip_blanks(name.substr(i))};
+}
+
+bool move_items(ItemPile& source, ItemPile& destination, std::string_view name, MovedList& moved,
+                bool all)
+{
+    bool any = false;
+    for (int p; (p = match_item(source, name, all, 0)) != NOT_FOUND;) {
+        auto position = source.items.begin() + p;
+        destination.items.insert(destination.items.begin(), *position);
+        moved.push_back(item_full_name(*position, false));
+        source.items.erase(position);
+        any = true;
+        if (!all) break;
+    }
+    return any;
+}
+
+// Returns false at once when a typed count asks for more coins than there are.
+bool move_coins(ItemPile& source, ItemPile& destination, const CoinRequest& request,
+                MovedList& moved, bool all, bool& any)
+{
+    for (int kind; (kind = match_coin_kind(source, request.coin_name, all, 0)) != NOT_FOUND;) {
+        std::int32_t batch = request.has_count ? static_cast<std::int32_t>(request.count) : source.coins[kind];
+        if (source.coins[kind] < batch) return false;
+        destination.coins[kind] += batch;
+        source.coins[kind] -= batch;
+        moved.push_back(coin_phrase(kind, batch));
+        any = true;
+        if (!all) break;
+    }
+    return true;
+}
+
+// The comma split: blanks around an element go, an element may come out empty,
+// and a comma at the very end of the text adds no element.
+bool move_each_element(ItemPile& source, ItemPile& destination, std::string_view names,
+                       MovedList& moved)
+{
+    std::size_t i = 0;
+    while (i < names.size()) {
+        while (i < names.size() && names[i] == ' ') ++i;
+        std::size_t end = std::min(names.find(',', i), names.size());
+        std::size_t last = end;
+        while (last > i && names[last - 1] == ' ') --last;
+        if (!move_one(source, destination, names.substr(i, last - i), moved, false)) return false;
+        i = end;
+        if (i < names.size()) ++i;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool move_one(ItemPile& source, ItemPile& destination, std::string_view name, MovedList& moved,
+              bool all)
+{
+    bool any = move_items(source, destination, name, moved, all);
+    CoinRequest request = read_coin_request(name);
+    if (request.has_count && request.count <= 0) return any;
+    if (!move_coins(source, destination, request, moved, all, any)) return false;
+    return any;
+}
+
+MovedList transfer_items(ItemPile& source, ItemPile& destination, std::string_view names, bool all)
+{
+    MovedList moved;
+    ItemPile destination_before = destination;
+    ItemPile source_before = source;
+    bool ok = all ? move_one(source, destination, names, moved, true)
+                  : move_each_element(source, destination, names, moved);
+    if (!ok) moved.clear();
+    if (moved.empty()) {
+        out_line("Nothing moved!");
+        destination = std::move(destination_before);
+        source = std::move(source_before);
+    }
+    return moved;
+}
+
+}  // namespace starveling

@@ -1,0 +1,32 @@
+// The maze's cell record, its store type, direction codes and coordinate seeds.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "items/catalogue.h"
+
+namespace starveling {
+
+// Generation adds to these codes and keeps the low two bits, so the numbers matter.
+enum Direction : std::int32_t { NORTH = 0, SOUTH = 1, WEST = 2, EAST = 3 };
+
+struct MazeCell {
+    std::int32_t is_wall = 0;  // generation stores 2 for rock; readers test for nonzero
+    std::int32_t adjective = 0;
+    float chest_strength = 0.0f;  // above 0: a closed chest
+    std::int32_t heading = NORTH;
+    ItemPile contents;
+};
+
+// Column, then row. Node-based maps keep every cell at one address for the
+// whole game, which the look view relies on while it inserts more cells.
+using Maze = std::map<std::int32_t, std::map<std::int32_t, MazeCell>>;
+
+// The shift and XOR act on the bit patterns; the top 12 bits of x fall off.
+constexpr std::uint32_t cell_seed(std::int32_t x, std::int32_t y)
+{
+    return (static_cast<std::uint32_t>(x) << 12) ^ static_cast<std::uint32_t>(y);
+}
+
+}  // namespace starveling

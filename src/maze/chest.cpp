@@ -1,0 +1,94 @@
+// Chests: every attempt reseeds from the position, so one chest always draws the
+// same numbers; the burst reseeds from the position with the coordinates exchanged.
+#include "maze/chest.h"
+
+#include <array>
+#include <cmath>
+
+#include "control/console.h"
+#include "control/movement.h"
+#include "control/state.h"
+#include "maze/generation.h"
+#include "maze/random.h"
+#include "maze/store.h"
+
+namespace starveling {
+
+namespace {
+
+constexpr double WEAKENING_POWER = 4.0;
+constexpr double WEAKENING_FLOOR = 0.1;
+constexpr double SPRAIN_ODDS = 0.96;
+constexpr double COIN_HEAP_ODDS = 0.96;
+constexpr double ANOTHER_PASS_ODDS = 0.3;
+
+// 600 gold's worth of each kind, 600 / value truncated with the value in
+// single precision: hence 999 and not 1000 for silver.
+constexpr std::array<int, COIN_KIND_COUNT> heap_limits{60, 600, 999, 1499, 2999, 60000};
+
+constexpr std::uint32_t loot_seed(std::int32_t x, std::int32_t y) { return cell_seed(y, x); }
+
+// The new strength is formed at extended precision and stored in single precision.
+void weaken(MazeCell& cell)
+{
+    double blow = std::pow(unit_draw(), WEAKENING_POWER) + WEAKENING_FLOOR;
+    cell.chest_strength = ext_to_float(ext_from_float(cell.chest_strength) - ext_from_double(blow));
+}
+
+void maybe_sprain()
+{
+    if (!(unit_draw() > SPRAIN_ODDS)) return;
+    const BodyPart& part = body_parts[static_cast<std::size_t>(random_next() & 3)];
+    drain_life(static_cast<std::int32_t>(part.number));
+    out_text("You sprain your ");
+    out_text(part.name);
+    out_text("!\n");
+}
+
+// 5 * (1 - u^4) with u = r / 2^15 is exact at 64 bits, so only r = 0 reaches 5 (wood).
+int draw_coin_kind()
+{
+    Extended u = ext_from_double(unit_draw());
+    Extended u4 = (u * u) * (u * u);
+    return static_cast<int>(ext_trunc(ext_from_int(5) * (ext_from_int(1) - u4)));
+}
+
+void add_coin_heap(MazeCell& cell)
+{
+    int kind = draw_coin_kind();
+    cell.contents.coins[kind] += random_next() % heap_limits[kind];
+}
+
+}  // namespace
+
+void pry_chest()
+{
+    MazeCell& cell = cell_at(maze, pos_x, pos_y, default_cell, NORTH);
+    if (!(cell.chest_strength > 0)) {
+        out_line("Open what? There's nothing openable here.");
+        return;
+    }
+    out_line("You try to pry the chest open.");
+    drain_life(PRY_COST);
+    weaken(cell);
+    maybe_sprain();
+    if (cell.chest_strength > 0) {
+        out_line("The chest resists your meddling! Try harder.");
+        return;
+    }
+    out_line("The chest bursts into pieces!\nEverything it contained is scattered on the ground.");
+    scatter_loot(cell);
+}
+
+void scatter_loot(MazeCell& cell)
+{
+    random_seed(loot_seed(pos_x, pos_y));
+    do {
+        if (unit_draw() > COIN_HEAP_ODDS)
+            add_coin_heap(cell);
+        else
+            cell.contents.items.insert(cell.contents.items.begin(), draw_item());
+    } while (unit_draw() > ANOTHER_PASS_ODDS);
+}
+
+}  // namespace starveling

@@ -1,0 +1,13 @@
+// The look view: reveal the tunnels around the player, draw the map, describe the cell.
+#pragma once
+
+namespace starveling {
+
+inline constexpr int REVEAL_REACH_NS = 4;
+inline constexpr int REVEAL_REACH_WE = 5;
+inline constexpr int MAP_RADIUS_NS = 4;
+inline constexpr int MAP_RADIUS_WE = 5;
+
+void show_look_view();
+
+}  // namespace starveling
