@@ -1,34 +1,52 @@
-// Extended-precision arithmetic (64-bit significand) for the game's valuation and weights.
+// Extended: the game's 64-bit-significand binary floating point, computed with integers so every platform agrees.
 #pragma once
 
-#include <cfloat>
+#include <compare>
 #include <cstdint>
 
 namespace starveling {
 
-// Provisional: backed by the x87 long double until the portable type lands.
-static_assert(LDBL_MANT_DIG == 64,
-              "starveling needs long double with a 64-bit significand (x87 extended precision)");
-
+// The game's numbers are defined as x87 extended precision: a 64-bit
+// significand, and every +, -, *, / rounded once to nearest, ties to even.
+// long double only means that on x86, so this type does it in integer code
+// and gives the same bits everywhere.
+//
+// Only finite values are supported, and only results that stay normal in
+// the x87 exponent range (leading-bit exponent -16382..16383). NaN, infinity,
+// division by zero, overflow and subnormal results never occur in the game;
+// they trip an assert rather than produce a wrong number. The same goes for
+// ext_to_double/ext_to_float results that would overflow or be subnormal in
+// the narrower type, and for ext_trunc of magnitudes at or above 2^63.
+//
+// Zero keeps a sign as in IEEE (x - x is +0, -0 + -0 is -0), which shows
+// only in ext_to_double/ext_to_float; comparisons treat +0 and -0 as equal.
 struct Extended {
-    long double value;
+    // Value: (-1)^negative * significand * 2^(exponent - 63).
+    // Invariant: significand has bit 63 set, so exponent is the exponent of
+    // the leading bit; zero alone has significand 0 (and exponent 0).
+    std::uint64_t significand = 0;
+    std::int32_t exponent = 0;
+    bool negative = false;
 };
 
-inline Extended ext_from_int(std::int64_t n) { return {static_cast<long double>(n)}; }
-inline Extended ext_from_float(float f) { return {f}; }
-inline Extended ext_from_double(double d) { return {d}; }
-inline Extended operator+(Extended a, Extended b) { return {a.value + b.value}; }
-inline Extended operator-(Extended a, Extended b) { return {a.value - b.value}; }
-inline Extended operator*(Extended a, Extended b) { return {a.value * b.value}; }
-inline Extended operator/(Extended a, Extended b) { return {a.value / b.value}; }
-inline Extended& operator+=(Extended& a, Extended b) { return a = a + b; }
-inline bool operator==(Extended a, Extended b) { return a.value == b.value; }
-inline bool operator<(Extended a, Extended b) { return a.value < b.value; }
-inline bool operator>(Extended a, Extended b) { return a.value > b.value; }
-inline bool operator<=(Extended a, Extended b) { return a.value <= b.value; }
-inline bool operator>=(Extended a, Extended b) { return a.value >= b.value; }
-inline double ext_to_double(Extended x) { return static_cast<double>(x.value); }
-inline float ext_to_float(Extended x) { return static_cast<float>(x.value); }
-inline std::int64_t ext_trunc(Extended x) { return static_cast<std::int64_t>(x.value); }
+Extended ext_from_int(std::int64_t n);
+Extended ext_from_float(float f);
+Extended ext_from_double(double d);
+
+Extended operator+(Extended a, Extended b);
+Extended operator-(Extended a, Extended b);
+Extended operator*(Extended a, Extended b);
+Extended operator/(Extended a, Extended b);
+Extended& operator+=(Extended& a, Extended b);
+
+// A weak ordering, not strong: +0 and -0 compare equal but are different values.
+std::weak_ordering operator<=>(Extended a, Extended b);
+bool operator==(Extended a, Extended b);
+
+double ext_to_double(Extended x);
+// Rounds the 64-bit significand straight to 24 bits: going through double
+// would round twice and can differ in the last bit.
+float ext_to_float(Extended x);
+std::int64_t ext_trunc(Extended x);
 
 }  // namespace starveling
