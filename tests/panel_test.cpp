@@ -1,6 +1,7 @@
 // The side-panel printer: which map row, blank field or nothing goes in front of each text.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct PanelCase {
     std::vector<std::string> texts;
     std::string expected;
 };
+
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
 
 class PanelLayout : public GameTest, public ::testing::WithParamInterface<PanelCase> {};
 class SidePanelPrinter : public GameTest {};
