@@ -165,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         LookAtCase{.name = "AllWithOnlyCoinsHere",
                    .lying = {{}, {0, 0, 3, 0, 0, 0}},
                    .typed = "all",
-                   .expected = "3 silver coins\nYou estimate that with them you could probably buy only hungry dreams.\n"},
+                   .expected = "3 silver coins\n"
+                               "You estimate that with them you could probably buy only hungry dreams.\n"},
         LookAtCase{.name = "AllWithAName",
                    .lying = {{IRON_SHIRT_GOOD, GOLD_CROWN_AVERAGE, STEEL_SHIRT_AWESOME}, {}},
                    .typed = "all shirt",
