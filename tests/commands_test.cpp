@@ -1,6 +1,8 @@
 // The command interpreter: which line runs what, what follows it, "!", and the loop's ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,13 @@ protected:
     }
 
     static const MazeCell& here() { return *find_cell(maze, 0, 0); }
+
+    // A fresh game laid out as above, for the next row of a table.
+    void start_over()
+    {
+        TearDown();
+        SetUp();
+    }
 
     // Runs one line and returns what it printed.
     static std::string run(const std::string& line)
@@ -176,8 +185,7 @@ TEST_F(Commands, PrefixesHandTheRestOfTheLineOn)
         {"drop tie", "Nothing moved!\nYou don't have tie!\n", 1000},
     };
     for (const Outcome& outcome : outcomes) {
-        TearDown();
-        SetUp();
+        start_over();
         EXPECT_EQ(run(outcome.line), outcome.expected) << "line: " << outcome.line;
         EXPECT_EQ(life, outcome.life_after) << "line: " << outcome.line;
     }
@@ -199,8 +207,7 @@ TEST_F(Commands, StepsAreFollowedByTheLookViewOnlyWhenTaken)
         {"e", false}, {"east", false}, {"go e", false}, {"go east", false},
     };
     for (const Step& step : steps) {
-        TearDown();
-        SetUp();
+        start_over();
         std::string printed = run(step.line);
         if (step.taken) {
             EXPECT_TRUE(is_look_view(printed, " +0, +1")) << "line: " << step.line;
@@ -296,8 +303,7 @@ TEST_F(CommandLoop, LifeIsTestedBeforeEveryPrompt)
          "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n"},
     };
     for (const Ending& ending : endings) {
-        TearDown();
-        SetUp();
+        start_over();
         life = ending.life;
         if (!ending.carry_cap) inventory = {};
         Transcript transcript = play(ending.script);
@@ -327,8 +333,7 @@ TEST_F(CommandLoop, AStarvingStepStillShowsTheLookView)
          "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n"},
     };
     for (const Ending& ending : endings) {
-        TearDown();
-        SetUp();
+        start_over();
         life = 1;
         if (!ending.carry_cap) inventory = {};
         Transcript transcript = play("n\nquit\n");

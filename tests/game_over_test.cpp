@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "control/game_over.h"
@@ -199,6 +204,58 @@ TEST(GameOverRun, AReportThatCannotBeWrittenExitsWithOne)
         SCOPED_TRACE(std::string("stdin ") + c.stdin_path + ", stdout " + c.stdout_path);
         expect_clean_exit(run, 1);
     }
+}
+
+struct UnreadGame {
+    off_t consumed = -1;  // how far the game read into its input
+    int exit_code = -1;
+    std::string err;
+};
+
+// Plays a script whose open file the game shares with us, so that its read
+// position can be seen afterwards, with standard output on a full device.
+UnreadGame play_into_full_device(const std::string& script)
+{
+    UnreadGame game;
+    char input_path[] = "/tmp/starveling-input-XXXXXX";
+    char err_path[] = "/tmp/starveling-err-XXXXXX";
+    int input = ::mkstemp(input_path);
+    int err = ::mkstemp(err_path);
+    if (input < 0 || err < 0) return game;
+    ::unlink(input_path);
+    ::unlink(err_path);
+    if (::write(input, script.data(), script.size()) != static_cast<ssize_t>(script.size())) return game;
+    ::lseek(input, 0, SEEK_SET);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int full = ::open("/dev/full", O_WRONLY);
+        ::dup2(input, STDIN_FILENO);
+        ::dup2(full, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execl(STARVELING_BINARY, STARVELING_BINARY, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) game.exit_code = WEXITSTATUS(status);
+    game.consumed = ::lseek(input, 0, SEEK_CUR);
+    game.err = read_file("/dev/fd/" + std::to_string(err));
+    ::close(input);
+    ::close(err);
+    return game;
+}
+
+// Nobody can see a game whose output cannot be written, so it stops at the
+// first failed write, before it reads a single command, instead of playing
+// its input through unseen.
+TEST(GameOverRun, AGameThatCannotBeSeenStopsAtOnce)
+{
+    std::string script;
+    for (int i = 0; i < 100000; ++i) script += "l\n";
+    UnreadGame game = play_into_full_device(script);
+    EXPECT_EQ(game.exit_code, 1);
+    EXPECT_EQ(game.consumed, 0);
+    EXPECT_EQ(game.err, "");
 }
 
 TEST(GameOverRun, ArgumentsChangeNothing)
