@@ -1,7 +1,9 @@
 // The maze's one pseudo-random sequence: reseeded from coordinates, 15-bit draws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace starveling {
 
@@ -14,5 +16,12 @@ int random_next();
 
 // The raw state, so tests can tell whether an operation drew and how often.
 std::uint64_t random_state();
+
+// Test hook, never called by the game: the next draws return these numbers in
+// order, leaving the state where it is, and then the generator's own sequence
+// resumes. Reseeding keeps the script, so a test can script draws on both
+// sides of a reseed. An empty script removes one that is left.
+void random_script_for_tests(std::vector<int> draws);
+std::size_t random_script_left();
 
 }  // namespace starveling
