@@ -30,6 +30,16 @@ ItemPile pile(std::vector<Item> items, Coins coins = {})
 
 const ItemPile caps_and_gold = pile({IRON_CAP, FUR_CAP}, {0, 12, 0, 0, 0, 0});
 
+using Command = void (*)(std::string);
+
+struct FailureCase {
+    Command command;
+    std::string argument;
+    ItemPile cell;
+    float chest_strength;
+    std::string printed;
+};
+
 class GetDropTest : public GameTest {
 protected:
     // The player's cell as the game has it at (0, 0), with its fields laid out for the test.
@@ -41,9 +51,25 @@ protected:
         output();
         return cell;
     }
-};
 
-using Command = void (*)(std::string);
+    // A failed command prints its lines and changes nothing: no pile, no chest, no life.
+    static void expect_failures(const std::vector<FailureCase>& cases)
+    {
+        const ItemPile carried = pile({GLASS_SHOE}, {0, 3, 0, 0, 0, 0});
+        for (const FailureCase& c : cases) {
+            SCOPED_TRACE(c.argument);
+            reset_game_state();
+            MazeCell& here = lay_out_cell(c.cell, c.chest_strength);
+            inventory = carried;
+            c.command(c.argument);
+            EXPECT_EQ(output(), c.printed);
+            EXPECT_EQ(life, START_LIFE);
+            EXPECT_EQ(here.contents, c.cell);
+            EXPECT_EQ(here.chest_strength, c.chest_strength);
+            EXPECT_EQ(inventory, carried);
+        }
+    }
+};
 
 struct SentenceCase {
     Command command;
@@ -111,34 +137,7 @@ TEST_F(GetDropTest, DropLeavesTheThingsInTheCell)
     EXPECT_EQ(here.contents, pile({IRON_CAP, GLASS_SHOE}, {0, 7, 0, 0, 0, 0}));
 }
 
-struct FailureCase {
-    Command command;
-    std::string argument;
-    ItemPile cell;
-    float chest_strength;
-    std::string printed;
-};
 
-// A failed command prints its lines and changes nothing: no pile, no chest, no life.
-void expect_failures(const std::vector<FailureCase>& cases)
-{
-    const ItemPile carried = pile({GLASS_SHOE}, {0, 3, 0, 0, 0, 0});
-    for (const FailureCase& c : cases) {
-        SCOPED_TRACE(c.argument);
-        reset_game_state();
-        MazeCell& here = cell_at(maze, 0, 0, default_cell, NORTH);
-        here.contents = c.cell;
-        here.chest_strength = c.chest_strength;
-        inventory = carried;
-        console_take_output();
-        c.command(c.argument);
-        EXPECT_EQ(console_take_output(), c.printed);
-        EXPECT_EQ(life, START_LIFE);
-        EXPECT_EQ(here.contents, c.cell);
-        EXPECT_EQ(here.chest_strength, c.chest_strength);
-        EXPECT_EQ(inventory, carried);
-    }
-}
 
 TEST_F(GetDropTest, FailedGetSaysWhatIsNotHere)
 {

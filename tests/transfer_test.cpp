@@ -43,7 +43,7 @@ struct TransferCase {
 
 using TransferTest = GameTest;
 
-void run_cases(const std::vector<TransferCase>& cases, std::string (*take_output)())
+void run_cases(const std::vector<TransferCase>& cases)
 {
     for (const TransferCase& c : cases) {
         SCOPED_TRACE("names \"" + c.names + "\"" + (c.all ? ", all" : ""));
@@ -52,11 +52,11 @@ void run_cases(const std::vector<TransferCase>& cases, std::string (*take_output
         MovedList moved = transfer_items(source, destination, c.names, c.all);
         EXPECT_EQ(moved, c.moved);
         if (c.moved.empty()) {
-            EXPECT_EQ(take_output(), "Nothing moved!\n");
+            EXPECT_EQ(console_take_output(), "Nothing moved!\n");
             EXPECT_EQ(source, c.source);
             EXPECT_EQ(destination, receiver);
         } else {
-            EXPECT_EQ(take_output(), "");
+            EXPECT_EQ(console_take_output(), "");
             EXPECT_EQ(source, c.source_after);
             EXPECT_EQ(destination, c.destination_after);
         }
@@ -80,8 +80,7 @@ TEST_F(TransferTest, CommaSeparatedElements)
              pile({FUR_CAP, GLASS_SHOE}, gold(1))},
             {"tie", false, caps_and_gold, {}, {}, {}},
             {"5 cap", false, caps_and_gold, {}, {}, {}},
-        },
-        output);
+        });
 }
 
 TEST_F(TransferTest, CommasAndBlanks)
@@ -112,8 +111,7 @@ TEST_F(TransferTest, CommasAndBlanks)
             {"iron  cap", false, caps_and_gold, {}, {}, {}},
             // A tab is not a blank.
             {"cap\t,gold", false, caps_and_gold, {}, {}, {}},
-        },
-        output);
+        });
 }
 
 // The request moves n of the 12 gold coins and nothing else.
@@ -155,8 +153,7 @@ TEST_F(TransferTest, LeadingCoinCount)
             {"4294967301 gold", false, caps_and_gold, {}, {}, {}},
             {"-4294967291 gold", false, caps_and_gold, {}, {}, {}},
             {"99999999999999999999999 gold", false, caps_and_gold, {}, {}, {}},
-        },
-        output);
+        });
 }
 
 TEST_F(TransferTest, AllForms)
@@ -193,8 +190,7 @@ TEST_F(TransferTest, AllForms)
               "2 silver coins"},
              pile({IRON_CAP}), pile({STEEL_TIE, FUR_CAP, GLASS_SHOE}, {4, 1, 4, 0, 0, 0})},
             {"2", true, pile({IRON_CAP, FUR_CAP, STEEL_TIE}, {4, 0, 3, 0, 0, 0}), {}, {}, {}},
-        },
-        output);
+        });
 }
 
 // Earlier elements move items and coins into both directions' front and
