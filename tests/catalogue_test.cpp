@@ -7,6 +7,7 @@
 #include "control/state.h"
 #include "items/catalogue.h"
 #include "support/game_fixture.h"
+#include "support/long_double.h"
 
 namespace starveling::testing {
 namespace {
@@ -46,19 +47,19 @@ TEST(ItemValuation, ValueAndWeightOfSingleItems)
 {
     for (const ItemCase& c : item_cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(item_value(c.item).value, c.value);
+        EXPECT_EQ(to_long_double(item_value(c.item)), c.value);
         EXPECT_EQ(item_weight(c.item), c.weight);
         ItemPile pile;
         pile.items.push_back(c.item);
-        EXPECT_EQ(pile_value(pile).value, c.value);
-        EXPECT_EQ(pile_weight(pile).value, static_cast<long double>(c.weight));
+        EXPECT_EQ(to_long_double(pile_value(pile)), c.value);
+        EXPECT_EQ(to_long_double(pile_weight(pile)), static_cast<long double>(c.weight));
     }
 }
 
 TEST(ItemValuation, RoundingToDoubleHappensOnlyWhereTheGameStoresADouble)
 {
-    EXPECT_GT(item_value({PLATINUM, BATTLESUIT, AWESOME}).value, 4800.0L);
-    EXPECT_LT(item_value({IRON, SHIRT, GOOD}).value, 72.0L);
+    EXPECT_GT(to_long_double(item_value({PLATINUM, BATTLESUIT, AWESOME})), 4800.0L);
+    EXPECT_LT(to_long_double(item_value({IRON, SHIRT, GOOD})), 72.0L);
     EXPECT_EQ(ext_to_double(item_value({FUR, TIE, THRASHED})), 0.19999999850988381);
     EXPECT_EQ(ext_to_double(item_value({SILK, SHIRT, EXCELLENT})), 1.9999999552965164);
 }
@@ -66,19 +67,19 @@ TEST(ItemValuation, RoundingToDoubleHappensOnlyWhereTheGameStoresADouble)
 TEST(CoinValuation, WoodCoinsFallShortOfRoundFigures)
 {
     // 100 * 0.01f = 0.999999977648258209228515625
-    EXPECT_EQ(coin_value(WOOD_COINS, 100).value, 0x1.ffffff4p-1L);
+    EXPECT_EQ(to_long_double(coin_value(WOOD_COINS, 100)), 0x1.ffffff4p-1L);
     // 1000000 * 0.01f = 9999.99977648258209228515625
-    EXPECT_EQ(coin_value(WOOD_COINS, 1000000).value, 0x1.387fff8adp+13L);
+    EXPECT_EQ(to_long_double(coin_value(WOOD_COINS, 1000000)), 0x1.387fff8adp+13L);
     EXPECT_LT(ext_to_double(coin_value(WOOD_COINS, 1000000)), 10000.0);
-    EXPECT_EQ(coin_value(0, 3).value, 30.0L);
-    EXPECT_EQ(coin_value(SILVER_COINS, 0).value, 0.0L);
+    EXPECT_EQ(to_long_double(coin_value(0, 3)), 30.0L);
+    EXPECT_EQ(to_long_double(coin_value(SILVER_COINS, 0)), 0.0L);
 }
 
 TEST(PileValuation, EmptyPileIsWorthAndWeighsNothing)
 {
     ItemPile empty;
-    EXPECT_EQ(pile_value(empty).value, 0.0L);
-    EXPECT_EQ(pile_weight(empty).value, 0.0L);
+    EXPECT_EQ(to_long_double(pile_value(empty)), 0.0L);
+    EXPECT_EQ(to_long_double(pile_weight(empty)), 0.0L);
     EXPECT_EQ(ext_trunc(pile_weight(empty) + ext_from_int(1)), 1);
 }
 
@@ -88,9 +89,9 @@ TEST(PileWeight, EveryCoinWeighsOneHundredthWhateverItsKind)
         SCOPED_TRACE(kind);
         ItemPile pile;
         pile.coins[kind] = 250;
-        EXPECT_EQ(pile_weight(pile).value, 2.5L);
+        EXPECT_EQ(to_long_double(pile_weight(pile)), 2.5L);
         pile.coins[kind] = 100;
-        EXPECT_EQ(pile_weight(pile).value, 1.0L);
+        EXPECT_EQ(to_long_double(pile_weight(pile)), 1.0L);
     }
 }
 
@@ -100,7 +101,7 @@ TEST(PileWeight, HundredCoinsOverSixKindsWeighAHairLessThanOne)
     // sum rounded to 64 bits, comes to 1 - 2^-63. In doubles it would be 1.
     ItemPile pile;
     pile.coins = {53, 15, 3, 3, 14, 12};
-    EXPECT_EQ(pile_weight(pile).value, 0x1.fffffffffffffffcp-1L);
+    EXPECT_EQ(to_long_double(pile_weight(pile)), 0x1.fffffffffffffffcp-1L);
     EXPECT_EQ(ext_trunc(pile_weight(pile) + ext_from_int(1)), 1);
 }
 
@@ -110,7 +111,7 @@ TEST(PileWeight, ItemWeightsComeOnTopOfTheCoins)
     pile.coins[WOOD_COINS] = 50;
     pile.items = {{SILK, SHIRT, GOOD}, {IRON, TIE, GOOD}};
     // 0.5 + 0.1f + 3: the silk weight enters as 0x1.99999ap-4, not as 0.1.
-    EXPECT_EQ(pile_weight(pile).value, 0.5L + 0x1.99999ap-4L + 3.0L);
+    EXPECT_EQ(to_long_double(pile_weight(pile)), 0.5L + 0x1.99999ap-4L + 3.0L);
 }
 
 // 25 chromium bracelets in awesome condition with 4536 silver and 619840 wood
@@ -130,7 +131,7 @@ ItemPile just_short_of_survival()
 TEST(PileValuation, ItemValuesReachTheSumUnrounded)
 {
     ItemPile pile = just_short_of_survival();
-    EXPECT_EQ(pile_value(pile).value, 0x1.387ffffffffff7ep+13L);
+    EXPECT_EQ(to_long_double(pile_value(pile)), 0x1.387ffffffffff7ep+13L);
     EXPECT_EQ(ext_to_double(pile_value(pile)), 0x1.387ffffffffffp+13);
 }
 
