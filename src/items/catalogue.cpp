@@ -1,6 +1,8 @@
 // The catalogue tables and the valuation of items, coins and piles.
 #include "items/catalogue.h"
 
+#include <algorithm>
+
 namespace starveling {
 
 const std::array<CoinKind, COIN_KIND_COUNT> coin_kinds{{
@@ -104,10 +106,8 @@ Extended pile_weight(const ItemPile& pile)
 
 bool pile_is_empty(const ItemPile& pile)
 {
-    if (!pile.items.empty()) return false;
-    for (std::int32_t count : pile.coins)
-        if (count != 0) return false;
-    return true;
+    return pile.items.empty() &&
+           std::ranges::all_of(pile.coins, [](std::int32_t count) { return count == 0; });
 }
 
 }  // namespace starveling
