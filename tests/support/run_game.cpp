@@ -32,17 +32,18 @@ void redirect(const std::string& path, int fd, int flags, int pipe_end)
     }
 }
 
-[[noreturn]] void exec_game(const RunOptions& options, int in_pipe, int out_pipe, int err_pipe)
+// Runs in the forked child, so it only makes system calls: everything it needs
+// was prepared before the fork.
+[[noreturn]] void exec_game(const RunOptions& options, char* const* argv, int in_pipe, int out_pipe,
+                            int err_pipe)
 {
     redirect(options.stdin_path, STDIN_FILENO, O_RDONLY, in_pipe);
     redirect(options.stdout_path, STDOUT_FILENO, O_WRONLY, out_pipe);
     ::dup2(err_pipe, STDERR_FILENO);
-    // The game inherits its three standard streams and nothing else.
-    for (int pipe_end : {in_pipe, out_pipe, err_pipe}) ::close(pipe_end);
-    std::vector<char*> argv{const_cast<char*>(STARVELING_BINARY)};
-    for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(STARVELING_BINARY, argv.data());
+    // An ignored signal stays ignored across exec: the game must meet SIGPIPE
+    // as a shell would start it, not as this process handles it.
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execv(STARVELING_BINARY, argv);
     ::_exit(127);
 }
 
@@ -148,12 +149,17 @@ void pump(const std::string& input, const RunOptions& options, Pipes fds, pid_t 
 GameRun run_game(const std::string& input, const RunOptions& options)
 {
     std::signal(SIGPIPE, SIG_IGN);
+    std::vector<char*> argv{const_cast<char*>(STARVELING_BINARY)};
+    for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     int in[2], out[2], err[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
+    // Close-on-exec, so a game started meanwhile from another thread cannot
+    // hold these pipes open; the dup2 in the child clears it for the game's own three.
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(in[1]), ::close(out[0]), ::close(err[0]);
-        exec_game(options, in[0], out[1], err[1]);
+        exec_game(options, argv.data(), in[0], out[1], err[1]);
     }
     ::close(in[0]), ::close(out[1]), ::close(err[1]);
     for (int fd : {in[1], out[0], err[0]}) set_nonblocking(fd);
