@@ -34,8 +34,8 @@ void redirect(const std::string& path, int fd, int flags, int pipe_end)
 
 // Runs in the forked child, so it only makes system calls: everything it needs
 // was prepared before the fork.
-[[noreturn]] void exec_game(const RunOptions& options, char* const* argv, int in_pipe, int out_pipe,
-                            int err_pipe)
+[[noreturn]] void exec_game(const RunOptions& options, char* const* argv, char* const* envp, int in_pipe,
+                            int out_pipe, int err_pipe)
 {
     redirect(options.stdin_path, STDIN_FILENO, O_RDONLY, in_pipe);
     redirect(options.stdout_path, STDOUT_FILENO, O_WRONLY, out_pipe);
@@ -43,8 +43,22 @@ void redirect(const std::string& path, int fd, int flags, int pipe_end)
     // An ignored signal stays ignored across exec: the game must meet SIGPIPE
     // as a shell would start it, not as this process handles it.
     ::signal(SIGPIPE, SIG_DFL);
-    ::execv(STARVELING_BINARY, argv);
+    ::execve(STARVELING_BINARY, argv, envp);
     ::_exit(127);
+}
+
+// This process's environment with the given entries replacing those of the same name.
+std::vector<std::string> environment_with(const std::vector<std::string>& entries)
+{
+    auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> merged = entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string inherited = *entry;
+        bool replaced = std::any_of(entries.begin(), entries.end(),
+                                    [&](const std::string& e) { return name_of(e) == name_of(inherited); });
+        if (!replaced) merged.push_back(inherited);
+    }
+    return merged;
 }
 
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
@@ -152,6 +166,10 @@ GameRun run_game(const std::string& input, const RunOptions& options)
     std::vector<char*> argv{const_cast<char*>(STARVELING_BINARY)};
     for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> environment = environment_with(options.environment);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     int in[2], out[2], err[2];
     // Close-on-exec, so a game started meanwhile from another thread cannot
     // hold these pipes open; the dup2 in the child clears it for the game's own three.
@@ -159,7 +177,7 @@ GameRun run_game(const std::string& input, const RunOptions& options)
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(in[1]), ::close(out[0]), ::close(err[0]);
-        exec_game(options, argv.data(), in[0], out[1], err[1]);
+        exec_game(options, argv.data(), envp.data(), in[0], out[1], err[1]);
     }
     ::close(in[0]), ::close(out[1]), ::close(err[1]);
     for (int fd : {in[1], out[0], err[0]}) set_nonblocking(fd);

@@ -42,6 +42,8 @@ struct RunOptions {
     std::function<void(std::string_view)> on_stdout;
     // The game is killed once it has run this long; zero waits for ever.
     std::chrono::milliseconds timeout{0};
+    // "NAME=value" entries that replace or join this process's environment for the game.
+    std::vector<std::string> environment;
 };
 
 GameRun run_game(const std::string& input, const RunOptions& options = {});
