@@ -286,20 +286,35 @@ TEST(BrokenStreams, StdoutClosedOrFullEndsTheGameWithCode1)
     }
 }
 
-// Endless input, and the reader leaves after the first few views: the game
-// must notice the failed write and end, not spin or wait for ever.
+// The reader leaves after the first few kilobytes: between commands of an
+// endless game, or in the middle of one command's 64 MiB reply. Either way the
+// game must notice the failed write and end, not spin or wait for ever.
 TEST(BrokenStreams, ReaderThatGoesAwayEndsTheGamePromptly)
 {
-    ExpectedStream want({{opening(), 1}, {std::string(PROMPT) + start_view(), std::string::npos}});
-    RunOptions options;
-    options.input_repeat = 0;
-    options.stdout_limit = 4096;
-    options.on_stdout = [&want](std::string_view chunk) { want.feed(chunk); };
-    options.timeout = 5s;
-    GameRun run = run_game("l\n", options);
-    EXPECT_TRUE(ended_cleanly(run, 1));
-    EXPECT_TRUE(want.prefix());
-    EXPECT_GE(want.seen(), options.stdout_limit);
+    struct Case {
+        const char* what;
+        std::string input;
+        std::size_t repeat;
+        std::vector<ExpectedStream::Piece> start;
+    };
+    const Case cases[] = {
+        {"endless looks", "l\n", 0, {{opening(), 1}, {std::string(PROMPT) + start_view(), std::string::npos}}},
+        {"a huge reply", "get " + std::string(SIXTY_FOUR_MIB, 'x') + "\n", 1,
+         {{opening(), 1}, {std::string(PROMPT) + "Nothing moved!\nThere is no ", 1}, {"x", SIXTY_FOUR_MIB}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectedStream want(c.start);
+        RunOptions options;
+        options.input_repeat = c.repeat;
+        options.stdout_limit = 4096;
+        options.on_stdout = [&want](std::string_view chunk) { want.feed(chunk); };
+        options.timeout = 5s;
+        GameRun run = run_game(c.input, options);
+        EXPECT_TRUE(ended_cleanly(run, 1));
+        EXPECT_TRUE(want.prefix());
+        EXPECT_GE(want.seen(), options.stdout_limit);
+    }
 }
 
 }  // namespace
