@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks the maze-dependent parts of a recorded game against a separate model.
+"""Checks everything in a recorded game that depends on the maze, against a separate model.
 
 usage: review_views.py GAME.in GAME.out
 
