@@ -3,7 +3,6 @@
 #include "views/look.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 
 #include "control/state.h"
@@ -72,33 +71,51 @@ Surroundings reveal()
     return seen;
 }
 
-char glyph_at(std::int32_t dx, std::int32_t dy)
+char glyph_of(const MazeCell& cell)
 {
-    if (dx == 0 && dy == 0) return '@';
-    const MazeCell* cell = find_cell(maze, pos_x + dx, pos_y + dy);
-    if (cell == nullptr) return ' ';
-    if (cell->is_wall != 0) return '#';
-    if (cell->chest_strength > 0) return 'c';
-    if (!pile_is_empty(cell->contents) && pile_value(cell->contents) != ext_from_int(0)) return 'i';
+    if (cell.is_wall != 0) return '#';
+    if (cell.chest_strength > 0) return 'c';
+    if (!pile_is_empty(cell.contents) && pile_value(cell.contents) != ext_from_int(0)) return 'i';
     return '.';
 }
 
+// Reads the column's cells that fall in the map's rows, in row order.
+void draw_column(std::vector<std::string>& rows, std::size_t map_column, const Maze::mapped_type& cells)
+{
+    for (auto cell = cells.lower_bound(pos_y - MAP_RADIUS_NS);
+         cell != cells.end() && cell->first <= pos_y + MAP_RADIUS_NS; ++cell) {
+        std::size_t row = static_cast<std::size_t>(cell->first - pos_y + MAP_RADIUS_NS);
+        rows[row][map_column] = glyph_of(cell->second);
+    }
+}
+
+// The maze is walked in order, westmost column first, instead of being looked
+// up from the top once per glyph. Positions without a cell stay blank; the
+// player's own is drawn without a lookup.
 SidePanel draw_map()
 {
     SidePanel panel;
-    for (std::int32_t dy = -MAP_RADIUS_NS; dy <= MAP_RADIUS_NS; ++dy) {
-        std::string row;
-        for (std::int32_t dx = -MAP_RADIUS_WE; dx <= MAP_RADIUS_WE; ++dx) row += glyph_at(dx, dy);
-        panel.rows.push_back(std::move(row));
-    }
+    panel.rows.assign(2 * MAP_RADIUS_NS + 1, std::string(2 * MAP_RADIUS_WE + 1, ' '));
+    for (auto column = maze.lower_bound(pos_x - MAP_RADIUS_WE);
+         column != maze.end() && column->first <= pos_x + MAP_RADIUS_WE; ++column)
+        draw_column(panel.rows, static_cast<std::size_t>(column->first - pos_x + MAP_RADIUS_WE), column->second);
+    panel.rows[MAP_RADIUS_NS][MAP_RADIUS_WE] = '@';
     return panel;
 }
 
+// What "%+3ld" prints: the sign always, right-aligned in at least three characters.
+std::string signed_field(long value)
+{
+    std::string text = std::to_string(value < 0 ? -value : value);
+    text.insert(text.begin(), value < 0 ? '-' : '+');
+    if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
+    return text;
+}
+
+// Rows grow to the south, but the second coordinate is shown growing to the north.
 std::string formatted_position(std::int32_t x, std::int32_t y)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%+3ld,%+3ld", long{x}, -long{y});
-    return text;
+    return signed_field(x) + "," + signed_field(-long{y});
 }
 
 void print_cell_lines(SidePanel& panel, const Surroundings& seen)
