@@ -2,7 +2,6 @@
 // whether a view late in the game is slower than one early on.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <malloc.h>
 #include <vector>
@@ -70,43 +69,66 @@ void BM_LongestGame(benchmark::State& state)
 }
 BENCHMARK(BM_LongestGame)->Unit(benchmark::kMillisecond);
 
-// Plays the walk up to its end (late) or only its first steps (early), and
-// returns the positions of the window of steps just played.
-std::vector<Position> play_to(bool late)
+// A game stopped early or at its end: its maze, and the positions of the
+// last steps before the stop.
+struct PlayedGame {
+    Maze maze;
+    std::vector<Position> window;
+};
+
+PlayedGame play_to(std::size_t end)
 {
     const std::vector<Direction>& walk = longest_walk();
-    std::size_t end = late ? walk.size() : WINDOW;
     start_quiet_game();
     show_look_view();
-    std::vector<Position> visited;
+    PlayedGame game;
     for (std::size_t i = 0; i < end; ++i) {
         take_step(walk[i]);
         discard_output();
-        if (i + WINDOW >= end) visited.push_back({pos_x, pos_y});
+        if (i + WINDOW >= end) game.window.push_back({pos_x, pos_y});
     }
-    return visited;
+    std::swap(game.maze, maze);
+    return game;
 }
 
-// Views of positions already revealed, early in the game or at its end: the
-// same work on a maze ten times the size.
+double view_seconds(PlayedGame& game, std::size_t i)
+{
+    std::swap(game.maze, maze);
+    pos_x = game.window[i].x;
+    pos_y = game.window[i].y;
+    auto start = std::chrono::steady_clock::now();
+    show_look_view();
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    discard_output();
+    std::swap(game.maze, maze);
+    return seconds;
+}
+
+// Views of positions already revealed, in the maze of the first steps and in
+// the maze at the end of the game, taken in turn so that both see the same
+// load on the machine.
 void BM_KnownViewsOfLongestGame(benchmark::State& state)
 {
     if (!have_walk(state)) return;
-    bool late = state.range(0) != 0;
-    state.SetLabel(late ? "late" : "early");
-    std::vector<Position> visited = play_to(late);
-    state.counters["cells"] = static_cast<double>(cell_count());
+    PlayedGame early = play_to(WINDOW);
+    PlayedGame late = play_to(longest_walk().size());
+    double early_seconds = 0;
+    double late_seconds = 0;
     std::size_t next = 0;
     for (auto _ : state) {
-        pos_x = visited[next].x;
-        pos_y = visited[next].y;
-        next = next + 1 == visited.size() ? 0 : next + 1;
-        show_look_view();
-        discard_output();
+        early_seconds += view_seconds(early, next);
+        late_seconds += view_seconds(late, next);
+        next = next + 1 == WINDOW ? 0 : next + 1;
     }
+    double views = static_cast<double>(state.iterations());
+    state.counters["early_cells"] = static_cast<double>(cell_count(early.maze));
+    state.counters["late_cells"] = static_cast<double>(cell_count(late.maze));
+    state.counters["early_view_ns"] = early_seconds / views * 1e9;
+    state.counters["late_view_ns"] = late_seconds / views * 1e9;
+    state.counters["late_to_early"] = late_seconds / early_seconds;
     reset_game_state();
 }
-BENCHMARK(BM_KnownViewsOfLongestGame)->ArgName("late")->Arg(0)->Arg(1);
+BENCHMARK(BM_KnownViewsOfLongestGame);
 
 }  // namespace
 

@@ -55,14 +55,18 @@ void BM_GenerateCell(benchmark::State& state)
 {
     MazeCell neighbour;
     neighbour.contents = varied_pile(static_cast<int>(state.range(0)));
-    MazeCell cell;
     std::int32_t x = 0;
+    std::size_t allocations_before = allocation_count();
     for (auto _ : state) {
-        cell = neighbour;
+        MazeCell cell = neighbour;
         random_seed(cell_seed(++x, 0));
         generate_cell(cell, neighbour, EAST);
         benchmark::DoNotOptimize(cell);
     }
+    // Without items to copy, only the few cells that draw items of their own
+    // may allocate: an empty pile costs nothing.
+    state.counters["allocations_per_cell"] = benchmark::Counter(
+        static_cast<double>(allocation_count() - allocations_before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_GenerateCell)->ArgName("neighbour_items")->Arg(0)->Arg(3);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "items/catalogue.h"
+#include "control/state.h"
 #include "maze/cell.h"
 
 namespace starveling::bench {
@@ -14,8 +15,11 @@ void start_quiet_game();
 // Drops what the game printed so far, so a long benchmark does not pile it up.
 void discard_output();
 
-// How many cells the game's maze holds.
-std::size_t cell_count();
+// How many times operator new has run in this process so far.
+std::size_t allocation_count();
+
+// How many cells a maze holds.
+std::size_t cell_count(const Maze& cells = maze);
 
 // Item i has material i % 12, kind i % 13 and condition i % 7, so every word of
 // the catalogue occurs and neighbouring items differ in every word.
