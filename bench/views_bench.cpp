@@ -44,10 +44,13 @@ void BM_LookViewKnownPosition(benchmark::State& state)
     start_quiet_game();
     show_look_view();
     discard_output();
+    std::size_t allocations_before = allocation_count();
     for (auto _ : state) {
         show_look_view();
         discard_output();
     }
+    state.counters["allocations"] = benchmark::Counter(
+        static_cast<double>(allocation_count() - allocations_before), benchmark::Counter::kAvgIterations);
     reset_game_state();
 }
 BENCHMARK(BM_LookViewKnownPosition);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "control/state.h"
 #include "items/naming.h"
@@ -113,21 +114,35 @@ std::string signed_field(long value)
 }
 
 // Rows grow to the south, but the second coordinate is shown growing to the north.
-std::string formatted_position(std::int32_t x, std::int32_t y)
+std::string tunnel_line(const MazeCell& here)
 {
-    return signed_field(x) + "," + signed_field(-long{y});
+    std::string line;
+    line.reserve(48);
+    line += "In a ";
+    line += tunnel_adjectives[here.adjective].name;
+    line += " tunnel at ";
+    line += signed_field(pos_x);
+    line += ',';
+    line += signed_field(-long{pos_y});
+    line += '\n';
+    return line;
+}
+
+std::string exits_line(const Surroundings& seen)
+{
+    static constexpr std::array<std::string_view, 4> exit_words{" north", " south", " west", " east"};
+    std::string line = "Exits:";
+    for (std::int32_t direction = NORTH; direction <= EAST; ++direction)
+        if (seen.neighbours[direction]->is_wall == 0) line += exit_words[direction];
+    line += '\n';
+    return line;
 }
 
 void print_cell_lines(SidePanel& panel, const Surroundings& seen)
 {
     const MazeCell& here = *seen.here;
-    print_with_panel(panel, "In a " + std::string(tunnel_adjectives[here.adjective].name) +
-                                " tunnel at " + formatted_position(pos_x, pos_y) + "\n");
-    static constexpr std::array<const char*, 4> exit_words{" north", " south", " west", " east"};
-    std::string exits = "Exits:";
-    for (std::int32_t direction = NORTH; direction <= EAST; ++direction)
-        if (seen.neighbours[direction]->is_wall == 0) exits += exit_words[direction];
-    print_with_panel(panel, exits + "\n");
+    print_with_panel(panel, tunnel_line(here));
+    print_with_panel(panel, exits_line(seen));
     bool has_chest = here.chest_strength > 0;
     if (has_chest || pile_value(here.contents) > ext_from_int(0)) print_with_panel(panel, "\n");
     if (has_chest) print_with_panel(panel, "a chest\n");
