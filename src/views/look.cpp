@@ -28,47 +28,58 @@ struct Surroundings {
     std::array<const MazeCell*, 4> neighbours;  // by direction code
 };
 
-MazeCell& fetch(std::int32_t x, std::int32_t y, const MazeCell& neighbour, std::int32_t direction)
+// The columns a reveal reaches, from six west of the player to six east, each
+// found in the maze once per view instead of once per fetch. While a view
+// runs the maze only grows, and a column never moves.
+struct RevealColumns {
+    std::array<MazeColumn*, 2 * REVEAL_REACH_WE + 3> by_offset{};
+};
+
+MazeCell& fetch(RevealColumns& columns, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
+                std::int32_t direction)
 {
-    return cell_at(maze, x, y, neighbour, direction);
+    MazeColumn*& column = columns.by_offset[static_cast<std::size_t>(x - pos_x + REVEAL_REACH_WE + 1)];
+    if (column == nullptr) column = &column_at(maze, x);
+    return cell_in_column(*column, x, y, neighbour, direction);
 }
 
 // The four neighbours of (x, y), in the order of their direction codes, each
 // generated (if new) from the cell at (x, y).
-void fetch_neighbours(std::int32_t x, std::int32_t y, const MazeCell& base)
+void fetch_neighbours(RevealColumns& columns, std::int32_t x, std::int32_t y, const MazeCell& base)
 {
     for (std::int32_t direction = NORTH; direction <= EAST; ++direction) {
         Offset step = direction_offsets[direction];
-        fetch(x + step.dx, y + step.dy, base, direction);
+        fetch(columns, x + step.dx, y + step.dy, base, direction);
     }
 }
 
 // Walks a straight line of sight until rock, revealing the neighbours of each
 // open cell on it. The cell tested always exists already.
-void walk_line(const MazeCell& here, std::int32_t direction, int reach)
+void walk_line(RevealColumns& columns, const MazeCell& here, std::int32_t direction, int reach)
 {
     Offset step = direction_offsets[direction];
     for (int k = 1; k <= reach; ++k) {
         std::int32_t x = pos_x + k * step.dx;
         std::int32_t y = pos_y + k * step.dy;
-        if (fetch(x, y, here, NORTH).is_wall != 0) return;
-        const MazeCell& base = fetch(x, y, default_cell, NORTH);
-        fetch_neighbours(x, y, base);
+        if (fetch(columns, x, y, here, NORTH).is_wall != 0) return;
+        const MazeCell& base = fetch(columns, x, y, default_cell, NORTH);
+        fetch_neighbours(columns, x, y, base);
     }
 }
 
 Surroundings reveal()
 {
-    const MazeCell& here = fetch(pos_x, pos_y, default_cell, NORTH);
+    RevealColumns columns;
+    const MazeCell& here = fetch(columns, pos_x, pos_y, default_cell, NORTH);
     Surroundings seen{&here, {}};
     for (std::int32_t direction = NORTH; direction <= EAST; ++direction) {
         Offset step = direction_offsets[direction];
-        seen.neighbours[direction] = &fetch(pos_x + step.dx, pos_y + step.dy, here, direction);
+        seen.neighbours[direction] = &fetch(columns, pos_x + step.dx, pos_y + step.dy, here, direction);
     }
-    walk_line(here, SOUTH, REVEAL_REACH_NS);
-    walk_line(here, NORTH, REVEAL_REACH_NS);
-    walk_line(here, WEST, REVEAL_REACH_WE);
-    walk_line(here, EAST, REVEAL_REACH_WE);
+    walk_line(columns, here, SOUTH, REVEAL_REACH_NS);
+    walk_line(columns, here, NORTH, REVEAL_REACH_NS);
+    walk_line(columns, here, WEST, REVEAL_REACH_WE);
+    walk_line(columns, here, EAST, REVEAL_REACH_WE);
     return seen;
 }
 
