@@ -31,11 +31,13 @@ bool have_walk(benchmark::State& state)
 
 std::size_t heap_in_use() { return mallinfo2().uordblks; }
 
-double mean_microseconds(const std::vector<double>& seconds, std::size_t from, std::size_t to)
+// The mean time of one step from steps from to to, over every game played.
+double mean_microseconds(const std::vector<double>& seconds, std::size_t from, std::size_t to,
+                         const benchmark::State& state)
 {
     double sum = 0;
     for (std::size_t i = from; i < to; ++i) sum += seconds[i];
-    return sum / static_cast<double>(to - from) * 1e6;
+    return sum / static_cast<double>(to - from) / static_cast<double>(state.iterations()) * 1e6;
 }
 
 // Each iteration plays the whole walk from the start-up view to the last step.
@@ -44,7 +46,7 @@ void BM_LongestGame(benchmark::State& state)
 {
     if (!have_walk(state)) return;
     const std::vector<Direction>& walk = longest_walk();
-    std::vector<double> step_seconds(walk.size());
+    std::vector<double> step_seconds(walk.size());  // summed over the games played
     std::size_t cells = 0;
     std::size_t heap = 0;
     for (auto _ : state) {
@@ -54,7 +56,7 @@ void BM_LongestGame(benchmark::State& state)
         for (std::size_t i = 0; i < walk.size(); ++i) {
             auto start = std::chrono::steady_clock::now();
             take_step(walk[i]);
-            step_seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            step_seconds[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             discard_output();
         }
         cells = cell_count();
@@ -63,8 +65,8 @@ void BM_LongestGame(benchmark::State& state)
     state.counters["steps"] = static_cast<double>(walk.size());
     state.counters["cells"] = static_cast<double>(cells);
     state.counters["heap_bytes_per_cell"] = static_cast<double>(heap) / static_cast<double>(cells);
-    state.counters["early_step_us"] = mean_microseconds(step_seconds, 0, WINDOW);
-    state.counters["late_step_us"] = mean_microseconds(step_seconds, walk.size() - WINDOW, walk.size());
+    state.counters["early_step_us"] = mean_microseconds(step_seconds, 0, WINDOW, state);
+    state.counters["late_step_us"] = mean_microseconds(step_seconds, walk.size() - WINDOW, walk.size(), state);
     reset_game_state();
 }
 BENCHMARK(BM_LongestGame)->Unit(benchmark::kMillisecond);

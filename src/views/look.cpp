@@ -92,7 +92,7 @@ char glyph_of(const MazeCell& cell)
 }
 
 // Reads the column's cells that fall in the map's rows, in row order.
-void draw_column(std::vector<std::string>& rows, std::size_t map_column, const Maze::mapped_type& cells)
+void draw_column(std::vector<std::string>& rows, std::size_t map_column, const MazeColumn& cells)
 {
     for (auto cell = cells.lower_bound(pos_y - MAP_RADIUS_NS);
          cell != cells.end() && cell->first <= pos_y + MAP_RADIUS_NS; ++cell) {
@@ -128,7 +128,7 @@ std::string signed_field(long value)
 std::string tunnel_line(const MazeCell& here)
 {
     std::string line;
-    line.reserve(48);
+    line.reserve(48);  // room for the longest adjective and any position a game reaches
     line += "In a ";
     line += tunnel_adjectives[here.adjective].name;
     line += " tunnel at ";
