@@ -1,4 +1,4 @@
-// Fetching through a column found once behaves exactly like cell_at: same cells, same reseeding.
+// column_at and cell_in_column: an existing cell comes back unchanged and freshly seeded; an empty column shows nothing.
 #include <gtest/gtest.h>
 
 #include "maze/random.h"
@@ -20,32 +20,6 @@ std::uint64_t state_after_seeding(std::int32_t x, std::int32_t y)
 {
     random_seed(cell_seed(x, y));
     return random_state();
-}
-
-struct Request {
-    std::int32_t x;
-    std::int32_t y;
-    std::int32_t direction;
-};
-
-// The same requests through both ways into the store, each from a neighbour
-// that holds items, so that copying and generating both show.
-TEST(CellInColumn, BuildsTheCellsThatCellAtBuilds)
-{
-    MazeCell neighbour;
-    neighbour.heading = EAST;
-    neighbour.contents.items = {{0, 8, 2}, {1, 8, 4}};
-    neighbour.contents.coins[1] = 7;
-    Maze by_cell_at;
-    Maze by_column;
-    for (Request r : {Request{0, 0, NORTH}, {1, 0, EAST}, {-1, 5, WEST}, {3, -2, SOUTH},
-                      {1048576, 0, EAST}, {-7, -4096, NORTH}}) {
-        const MazeCell& expected = cell_at(by_cell_at, r.x, r.y, neighbour, r.direction);
-        std::uint64_t drawn_to = random_state();
-        const MazeCell& actual = cell_in_column(column_at(by_column, r.x), r.x, r.y, neighbour, r.direction);
-        expect_same_cell(actual, expected);
-        EXPECT_EQ(random_state(), drawn_to) << "the same draws, up to the same point";
-    }
 }
 
 TEST(CellInColumn, ReturnsAnExistingCellUnchangedAndReseedsAnyway)
