@@ -3,6 +3,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "control/console.h"
@@ -95,7 +96,10 @@ void show_greeting()
 bool read_command(std::string& line)
 {
     if (life < 1) return false;
-    out_format("[life:%ld]> ", long{life});
+    // Every command prompts, so the prompt is put together without printf.
+    out_text("[life:");
+    out_text(std::to_string(life));
+    out_text("]> ");
     if (!console_flush()) return false;
     return console_read_line(line) && line != "quit";
 }

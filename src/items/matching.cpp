@@ -1,9 +1,9 @@
 // Exact, case-sensitive name matching with articles and trailing counts.
 #include "items/matching.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
-#include <string>
 
 #include "items/naming.h"
 
@@ -21,6 +21,14 @@ struct CountedName {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Removes prefix from the front of text if text starts with it.
+bool consume(std::string_view& text, std::string_view prefix)
+{
+    if (!text.starts_with(prefix)) return false;
+    text.remove_prefix(prefix.size());
+    return true;
+}
+
 // "cap 2", "cap2" and "cap " all carry a count; only blanks before the digits go.
 CountedName split_count(std::string_view name)
 {
@@ -33,14 +41,44 @@ CountedName split_count(std::string_view name)
     return {name.substr(0, base_end), base_end < name.size(), static_cast<std::int32_t>(count)};
 }
 
-bool names_form(std::string_view typed, const std::string& form)
+// The typed base name as it may be compared with a form: as typed, and
+// without the "a " or "an " it starts with. Worked out once per search.
+struct Readings {
+    std::array<std::string_view, 2> texts;
+    std::size_t count;
+};
+
+Readings readings_of(std::string_view base)
 {
+    Readings readings{{base}, 1};
     for (std::string_view article : {"a ", "an "}) {
-        if (typed.size() == article.size() + form.size() && typed.starts_with(article) &&
-            typed.substr(article.size()) == form)
-            return true;
+        std::string_view rest = base;
+        if (consume(rest, article)) readings.texts[readings.count++] = rest;
     }
-    return typed == form;
+    return readings;
+}
+
+// Whether text is exactly the words with one blank between each two. The
+// length decides most comparisons before a single character is looked at.
+bool spells(std::string_view text, const NameWords& words)
+{
+    std::size_t length = 0;
+    for (std::string_view word : words) length += word.empty() ? 0 : (length > 0) + word.size();
+    if (text.size() != length) return false;
+    for (std::size_t i = 0; i < words.size() && !words[i].empty(); ++i) {
+        if (i > 0 && !consume(text, " ")) return false;
+        if (!consume(text, words[i])) return false;
+    }
+    return true;
+}
+
+// The words are compared in place: joining them would build a string per
+// item and form.
+bool names_form(const Readings& typed, const NameWords& form)
+{
+    for (std::size_t i = 0; i < typed.count; ++i)
+        if (spells(typed.texts[i], form)) return true;
+    return false;
 }
 
 bool names_coin(std::string_view typed, std::string_view kind)
@@ -69,11 +107,12 @@ int match_coin_kind(const ItemPile& pile, std::string_view name, bool match_empt
 int match_item(const ItemPile& pile, std::string_view name, bool match_empty, int start)
 {
     CountedName typed = split_count(name);
+    Readings readings = readings_of(typed.base);
     for (int form = 4; form >= 1; --form) {
         std::int32_t hits = 0;
         for (std::size_t p = static_cast<unsigned>(start); p < pile.items.size(); ++p) {
             bool matches = (typed.base.empty() && match_empty) ||
-                           names_form(typed.base, item_name_form(pile.items[p], form));
+                           names_form(readings, item_name_words(pile.items[p], form));
             if (!matches) continue;
             if (!typed.has_count || ++hits == typed.count) return static_cast<int>(p);
         }

@@ -40,11 +40,22 @@ std::string item_full_name(const Item& item, bool with_condition)
 
 std::string item_name_form(const Item& item, int form)
 {
+    std::string text;
+    for (std::string_view word : item_name_words(item, form)) {
+        if (word.empty()) break;
+        if (!text.empty()) text += ' ';
+        text += word;
+    }
+    return text;
+}
+
+NameWords item_name_words(const Item& item, int form)
+{
     switch (form) {
-    case 1: return std::string(kind_word(item));
-    case 2: return item_short_name(item);
-    case 3: return joined(condition_word(item), item_short_name(item));
-    default: return joined(condition_word(item), kind_word(item));
+    case 1: return {kind_word(item)};
+    case 2: return {material_word(item), kind_word(item)};
+    case 3: return {condition_word(item), material_word(item), kind_word(item)};
+    default: return {condition_word(item), kind_word(item)};
     }
 }
 

@@ -9,11 +9,18 @@ namespace starveling {
 MazeCell& cell_at(Maze& maze, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
                   std::int32_t direction)
 {
+    return cell_in_column(column_at(maze, x), x, y, neighbour, direction);
+}
+
+MazeColumn& column_at(Maze& maze, std::int32_t x) { return maze[x]; }
+
+MazeCell& cell_in_column(MazeColumn& column, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
+                         std::int32_t direction)
+{
     random_seed(cell_seed(x, y));
-    auto& column = maze[x];
-    auto found = column.find(y);
-    if (found != column.end()) return found->second;
-    MazeCell& cell = column.emplace(y, neighbour).first->second;
+    auto found = column.lower_bound(y);
+    if (found != column.end() && found->first == y) return found->second;
+    MazeCell& cell = column.emplace_hint(found, y, neighbour)->second;
     generate_cell(cell, neighbour, direction);
     return cell;
 }

@@ -1,0 +1,104 @@
+// The look view's reveal, checked against the fetch order written out step by step on a maze of its own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <tuple>
+#include <set>
+#include <utility>
+
+#include "control/state.h"
+#include "maze/store.h"
+#include "support/game_fixture.h"
+#include "views/look.h"
+
+namespace starveling::testing {
+namespace {
+
+// Phase 1 of the view as a list of cell_at calls, with nothing shared with
+// the game's own code but cell_at.
+void reference_reveal(Maze& cells, std::int32_t x, std::int32_t y)
+{
+    const MazeCell& here = cell_at(cells, x, y, default_cell, NORTH);
+    cell_at(cells, x, y - 1, here, NORTH);
+    cell_at(cells, x, y + 1, here, SOUTH);
+    cell_at(cells, x - 1, y, here, WEST);
+    cell_at(cells, x + 1, y, here, EAST);
+    struct Line {
+        std::int32_t dx, dy, reach;
+    };
+    for (Line line : {Line{0, 1, 4}, Line{0, -1, 4}, Line{-1, 0, 5}, Line{1, 0, 5}}) {
+        for (std::int32_t k = 1; k <= line.reach; ++k) {
+            std::int32_t cx = x + k * line.dx;
+            std::int32_t cy = y + k * line.dy;
+            if (cell_at(cells, cx, cy, here, NORTH).is_wall != 0) break;
+            const MazeCell& base = cell_at(cells, cx, cy, default_cell, NORTH);
+            cell_at(cells, cx, cy - 1, base, NORTH);
+            cell_at(cells, cx, cy + 1, base, SOUTH);
+            cell_at(cells, cx - 1, cy, base, WEST);
+            cell_at(cells, cx + 1, cy, base, EAST);
+        }
+    }
+}
+
+void expect_same_maze(const Maze& actual, const Maze& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (auto column = actual.begin(), other = expected.begin(); column != actual.end(); ++column, ++other) {
+        ASSERT_EQ(column->first, other->first);
+        ASSERT_EQ(column->second.size(), other->second.size()) << "column " << column->first;
+        for (auto cell = column->second.begin(), twin = other->second.begin(); cell != column->second.end();
+             ++cell, ++twin) {
+            ASSERT_EQ(cell->first, twin->first) << "column " << column->first;
+            const MazeCell& a = cell->second;
+            const MazeCell& b = twin->second;
+            ASSERT_TRUE(a.is_wall == b.is_wall && a.adjective == b.adjective &&
+                        a.chest_strength == b.chest_strength && a.heading == b.heading &&
+                        a.contents == b.contents)
+                << "cell " << column->first << "," << cell->first;
+        }
+    }
+}
+
+using LookRevealTest = GameTest;
+
+using Position = std::pair<std::int32_t, std::int32_t>;
+
+// The open cell farthest from the start that no view has been taken at yet,
+// so that the views spread outwards into ground being revealed for the first time.
+std::optional<Position> farthest_unseen_opening(const std::set<Position>& viewed)
+{
+    std::optional<Position> best;
+    std::int64_t best_distance = -1;
+    for (const auto& [x, column] : maze) {
+        for (const auto& [y, cell] : column) {
+            std::int64_t distance = std::abs(std::int64_t{x}) + std::abs(std::int64_t{y});
+            if (cell.is_wall == 0 && !viewed.contains({x, y}) && distance > best_distance) {
+                best = Position{x, y};
+                best_distance = distance;
+            }
+        }
+    }
+    return best;
+}
+
+// After each view the game's maze must be the one the written-out fetches build.
+TEST_F(LookRevealTest, BuildsTheMazeThatTheFetchOrderBuilds)
+{
+    Maze reference;
+    std::set<Position> viewed;
+    for (int i = 0; i < 300 && !HasFatalFailure(); ++i) {
+        show_look_view();
+        output();
+        reference_reveal(reference, pos_x, pos_y);
+        expect_same_maze(maze, reference);
+        viewed.insert({pos_x, pos_y});
+        std::optional<Position> next = farthest_unseen_opening(viewed);
+        ASSERT_TRUE(next.has_value());
+        std::tie(pos_x, pos_y) = *next;
+    }
+    EXPECT_GT(maze.size(), 30u) << "the views should have spread over many columns";
+}
+
+}  // namespace
+}  // namespace starveling::testing
