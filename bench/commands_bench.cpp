@@ -14,7 +14,8 @@ namespace starveling::bench {
 namespace {
 
 // At the start of a game west is rock, so "w" is a step refused.
-constexpr std::array<const char*, 7> replay_commands{"l", "i", "la cap", "look at all", "w", "help", "what?!"};
+constexpr std::array<const char*, 7> replay_commands{"l", "i",    "la cap", "look at all",
+                                                     "w", "help", "what?!"};
 
 void BM_Command(benchmark::State& state)
 {

@@ -24,7 +24,8 @@ std::string read_file(const char* path)
     int fd = ::open(path, O_RDONLY);
     if (fd < 0) return text;
     char buffer[CHUNK];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
     ::close(fd);
     return text;
 }
@@ -32,7 +33,8 @@ std::string read_file(const char* path)
 // A prompt is "[life:" and digits, then "]> ".
 std::size_t prompt_end(std::string_view text, std::size_t from)
 {
-    for (std::size_t at = text.find("[life:", from); at != std::string_view::npos; at = text.find("[life:", at + 1)) {
+    for (std::size_t at = text.find("[life:", from); at != std::string_view::npos;
+         at = text.find("[life:", at + 1)) {
         std::size_t i = at + 6;
         while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
         if (text.substr(i, 3) == "]> ") return i + 3;

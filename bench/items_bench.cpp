@@ -18,8 +18,8 @@ constexpr int PILE_SIZE = 100;
 // From the cheapest search to the dearest: a full name found in the second
 // form tried, a count, a bare kind (found only in the last form), and a miss,
 // which tries every form on every item.
-constexpr std::array<std::string_view, 4> typed_names{
-    "an excellent gold cap", "cap 7", "overalls", "unicorn"};
+constexpr std::array<std::string_view, 4> typed_names{"an excellent gold cap", "cap 7", "overalls",
+                                                      "unicorn"};
 
 void BM_MatchItem(benchmark::State& state)
 {

@@ -56,7 +56,8 @@ void BM_LongestGame(benchmark::State& state)
         for (std::size_t i = 0; i < walk.size(); ++i) {
             auto start = std::chrono::steady_clock::now();
             take_step(walk[i]);
-            step_seconds[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            step_seconds[i] +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             discard_output();
         }
         cells = cell_count();
@@ -66,7 +67,8 @@ void BM_LongestGame(benchmark::State& state)
     state.counters["cells"] = static_cast<double>(cells);
     state.counters["heap_bytes_per_cell"] = static_cast<double>(heap) / static_cast<double>(cells);
     state.counters["early_step_us"] = mean_microseconds(step_seconds, 0, WINDOW, state);
-    state.counters["late_step_us"] = mean_microseconds(step_seconds, walk.size() - WINDOW, walk.size(), state);
+    state.counters["late_step_us"] =
+        mean_microseconds(step_seconds, walk.size() - WINDOW, walk.size(), state);
     reset_game_state();
 }
 BENCHMARK(BM_LongestGame)->Unit(benchmark::kMillisecond);

@@ -65,8 +65,9 @@ void BM_GenerateCell(benchmark::State& state)
     }
     // Without items to copy, only the few cells that draw items of their own
     // may allocate: an empty pile costs nothing.
-    state.counters["allocations_per_cell"] = benchmark::Counter(
-        static_cast<double>(allocation_count() - allocations_before), benchmark::Counter::kAvgIterations);
+    state.counters["allocations_per_cell"] =
+        benchmark::Counter(static_cast<double>(allocation_count() - allocations_before),
+                           benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_GenerateCell)->ArgName("neighbour_items")->Arg(0)->Arg(3);
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "items/catalogue.h"
 #include "control/state.h"
+#include "items/catalogue.h"
 #include "maze/cell.h"
 
 namespace starveling::bench {

@@ -49,8 +49,9 @@ void BM_LookViewKnownPosition(benchmark::State& state)
         show_look_view();
         discard_output();
     }
-    state.counters["allocations"] = benchmark::Counter(
-        static_cast<double>(allocation_count() - allocations_before), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(allocation_count() - allocations_before),
+                           benchmark::Counter::kAvgIterations);
     reset_game_state();
 }
 BENCHMARK(BM_LookViewKnownPosition);

@@ -37,8 +37,9 @@ void check_the_end(int exit_code, std::string_view output)
     require(exit_code == 0);  // a captured console never fails a write
     require(life <= START_LIFE);
     require(output.starts_with("Welcome to the death trap.\n"));
-    require(output.ends_with("YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n") ||
-            output.ends_with("YOU SURVIVED! CONGRATULATION. ;)\n"));
+    require(
+        output.ends_with("YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n") ||
+        output.ends_with("YOU SURVIVED! CONGRATULATION. ;)\n"));
     require(output.find(" Game over\n") == output.rfind(" Game over\n"));  // one report only
     require(pile_is_sound(inventory));
     for (const auto& [x, column] : maze)

@@ -144,7 +144,8 @@ TEST_F(UnroundedTotalTest, DecidesTheVerdict)
     std::string report = output();
     EXPECT_NE(report.find("You managed to collect stuff worth 10000.00 gold.\n"), std::string::npos)
         << report;
-    EXPECT_TRUE(report.ends_with("YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n"))
+    EXPECT_TRUE(
+        report.ends_with("YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n"))
         << report;
 }
 

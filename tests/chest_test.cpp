@@ -63,7 +63,8 @@ TEST_F(Chest, OnlyTheThreeExactLinesPry)
         EXPECT_EQ(output(), NOTHING) << line;
     }
     stand_by_chest(0, 0, 1.0f);
-    for (const char* line : {"open ", "Open", "pry chest", "open chest now", "open  chest", " pry"}) {
+    for (const char* line :
+         {"open ", "Open", "pry chest", "open chest now", "open  chest", " pry"}) {
         dispatch_command(line);
         EXPECT_EQ(output(), "what?\n") << line;
     }
@@ -79,10 +80,10 @@ TEST_F(Chest, EveryAttemptOnOneChestDrawsTheSameNumbers)
     struct Case {
         std::int32_t x;
         std::int32_t y;
-        std::string sprain;                 // empty: never a sprain
-        std::vector<float> strengths;       // after each attempt that did not burst it
-        std::int32_t cost;                  // life per attempt
-        int draws;                          // per attempt, after the reseed
+        std::string sprain;            // empty: never a sprain
+        std::vector<float> strengths;  // after each attempt that did not burst it
+        std::int32_t cost;             // life per attempt
+        int draws;                     // per attempt, after the reseed
     };
     const std::array<Case, 2> cases{{
         // 21379 weakens by 0.28119..., 22977 is no sprain
@@ -151,10 +152,9 @@ TEST_F(Chest, AChestBurstsAfterOneToTenAttempts)
     };
     // The highest draw for each number of attempts, and the one above it.
     const std::array<Case, 20> cases{{
-        {32767, 1}, {31917, 1}, {31916, 2}, {26060, 2}, {26059, 3},
-        {22775, 3}, {22774, 4}, {20393, 4}, {20392, 5}, {18427, 5},
-        {18426, 6}, {16651, 6}, {16650, 7}, {14910, 7}, {14909, 8},
-        {13030, 8}, {13029, 9}, {10639, 9}, {10638, 10}, {0, 10},
+        {32767, 1}, {31917, 1}, {31916, 2}, {26060, 2}, {26059, 3},  {22775, 3}, {22774, 4},
+        {20393, 4}, {20392, 5}, {18427, 5}, {18426, 6}, {16651, 6},  {16650, 7}, {14910, 7},
+        {14909, 8}, {13030, 8}, {13029, 9}, {10639, 9}, {10638, 10}, {0, 10},
     }};
     for (const Case& c : cases) {
         stand_by_chest(2, 3, 1.0f);
@@ -211,14 +211,17 @@ TEST_F(Chest, AnAttemptThatSprainsAndBurstsPrintsInOrder)
     };
     const std::array<Case, 4> cases{{
         {155, 2,
-         TRY + "You are famished!\n" + "You are about to collapse any second!\n" + sprain_line("elbow") + BURSTS,
+         TRY + "You are famished!\n" + "You are about to collapse any second!\n" +
+             sprain_line("elbow") + BURSTS,
          47},
         {805, 0, TRY + "You are so hungry!\n" + sprain_line("finger") + BURSTS, 787},
         // 78 - 8 stays at 70; the sprain's own warning comes before its line
-        {78, 1, TRY + "You are about to collapse any second!\n" + sprain_line("teeth") + BURSTS, 40},
+        {78, 1, TRY + "You are about to collapse any second!\n" + sprain_line("teeth") + BURSTS,
+         40},
         // 100 - 8 stays above 70 and the sprain crosses it: had the sprain been
         // charged first, the attempt's 8 would cross it after the sprain line
-        {100, 1, TRY + "You are about to collapse any second!\n" + sprain_line("teeth") + BURSTS, 62},
+        {100, 1, TRY + "You are about to collapse any second!\n" + sprain_line("teeth") + BURSTS,
+         62},
     }};
     for (const Case& c : cases) {
         life = c.life_before;
@@ -352,7 +355,8 @@ TEST_F(Loot, EachKindHasItsHeapLimit)
         {0, 5, 60000, 0, 0},
     }};
     for (const Case& c : cases) {
-        EXPECT_EQ(static_cast<int>(600.0 / coin_kinds[static_cast<std::size_t>(c.kind)].number), c.limit);
+        EXPECT_EQ(static_cast<int>(600.0 / coin_kinds[static_cast<std::size_t>(c.kind)].number),
+                  c.limit);
         MazeCell& cell = scatter({31458, c.kind_draw, c.n, 0});
         EXPECT_EQ(cell.contents.coins[static_cast<std::size_t>(c.kind)], c.added)
             << "kind " << c.kind << ", n " << c.n;
@@ -373,10 +377,10 @@ TEST_F(Loot, ItemsGoInFrontLastDrawnFirstAndHeapsAddUp)
     cell.contents.items = {already};
     cell.contents.coins = {0, 0, 0, 0, 5, 0};
     random_script_for_tests({
-        31458, 1, 100, 9831,                     // a copper heap of 100, go on
-        0, 17, 13108, 25, 13108, 20, 26215, 9831,  // bronze overalls thrashed, go on
-        31457, 30, 0, 30, 13108, 30, 32767, 9831,  // 31457 is an item: iron leggings good
-        31458, 2, 2998, 9830,                    // another copper heap, then stop
+        31458, 1,  100,   9831,                          // a copper heap of 100, go on
+        0,     17, 13108, 25,   13108, 20, 26215, 9831,  // bronze overalls thrashed, go on
+        31457, 30, 0,     30,   13108, 30, 32767, 9831,  // 31457 is an item: iron leggings good
+        31458, 2,  2998,  9830,                          // another copper heap, then stop
     });
     scatter_loot(cell);
     expect_script_used_exactly(LOOT_SEED);
@@ -406,13 +410,16 @@ TEST_F(Chest, LifeBelowOneStillFinishesTheAttemptAndThenEndsTheGame)
         console_capture("pry\nlook\n");
         EXPECT_EQ(command_loop(), 0);
         std::string out = output();
-        const std::string tail = "[life:5]> " + c.attempt +
-                                 "You are pulled out from the maze by a supernatural force!\n"
-                                 "[life:" + std::to_string(c.life_after) + "] Game over\n"
-                                 "You managed to collect stuff worth 0.00 gold.\n"
-                                 "With all your possessions, you purchase only hungry dreams. "
-                                 "You consume your reward eagerly.\n"
-                                 "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n";
+        const std::string tail =
+            "[life:5]> " + c.attempt +
+            "You are pulled out from the maze by a supernatural force!\n"
+            "[life:" +
+            std::to_string(c.life_after) +
+            "] Game over\n"
+            "You managed to collect stuff worth 0.00 gold.\n"
+            "With all your possessions, you purchase only hungry dreams. "
+            "You consume your reward eagerly.\n"
+            "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n";
         EXPECT_TRUE(out.ends_with(tail)) << out;
         EXPECT_EQ(out.find("[life:"), out.rfind("[life:5]> ")) << "one prompt only";
         EXPECT_EQ(life, c.life_after);
@@ -427,13 +434,14 @@ TEST(ChestGame, TheChestNorthOfTheStartBurstsAtTheSecondAttempt)
     GameRun run = run_game("pry\nn\npry\npry\nopen chest\nquit\n");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_NE(run.out.find("[life:1000]> " + NOTHING + "[life:1000]> "), std::string::npos);
-    EXPECT_TRUE(run.out.ends_with("[life:999]> " + TRY + RESISTS + "[life:991]> " + TRY + BURSTS +
-                                  "[life:983]> " + NOTHING + "[life:983]> byebye\n"
-                                  "[life:983] Game over\n"
-                                  "You managed to collect stuff worth 0.00 gold.\n"
-                                  "With all your possessions, you purchase only hungry dreams. "
-                                  "You consume your reward eagerly.\n"
-                                  "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n"))
+    EXPECT_TRUE(run.out.ends_with(
+        "[life:999]> " + TRY + RESISTS + "[life:991]> " + TRY + BURSTS + "[life:983]> " + NOTHING +
+        "[life:983]> byebye\n"
+        "[life:983] Game over\n"
+        "You managed to collect stuff worth 0.00 gold.\n"
+        "With all your possessions, you purchase only hungry dreams. "
+        "You consume your reward eagerly.\n"
+        "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n"))
         << run.out;
 }
 

@@ -85,12 +85,14 @@ protected:
 // Lines are tested as typed: no trimming, no case folding, no line-end cleanup.
 TEST_F(Commands, AnyOtherLineIsAnsweredWhat)
 {
+    // clang-format off
     const std::string lines[] = {
         "", "N", " n", "n ", "North", "go", "gon", "go  n", "go N", "n\r", std::string("n\0", 2),
         "get", "drop", "dropx", "get\ttie", "la", "lat", "lo", "looks", "l\t", "Look",
         "wiel", "wea", "i ", "Inv", "inventory ", "open ", "opens", "Pry", "gal", "ga\t",
         "help ", "Help", "quit ", "Quit",
     };
+    // clang-format on
     for (const std::string& line : lines) {
         EXPECT_EQ(run(line), "what?\n") << "line: " << line;
         expect_nothing_changed(line);
@@ -105,11 +107,12 @@ struct Answer {
 TEST_F(Commands, RefusalsAnswerAndChangeNothing)
 {
     constexpr const char* DIAGONAL = "The concept of diagonal movements makes you squeasy.\n";
-    constexpr const char* RPG = "You are scavenging for survival and not playing an RPG character.\n";
+    constexpr const char* RPG =
+        "You are scavenging for survival and not playing an RPG character.\n";
     const Answer answers[] = {
-        {"sw", DIAGONAL}, {"nw", DIAGONAL}, {"se", DIAGONAL}, {"ne", DIAGONAL},
-        {"wear", RPG}, {"wearing", RPG}, {"wear cap", RPG}, {"weary", RPG},
-        {"wield", RPG}, {"wielding", RPG}, {"wield a dagger", RPG},
+        {"sw", DIAGONAL}, {"nw", DIAGONAL},  {"se", DIAGONAL},        {"ne", DIAGONAL},
+        {"wear", RPG},    {"wearing", RPG},  {"wear cap", RPG},       {"weary", RPG},
+        {"wield", RPG},   {"wielding", RPG}, {"wield a dagger", RPG},
     };
     for (const Answer& answer : answers) {
         EXPECT_EQ(run(answer.line), answer.expected) << "line: " << answer.line;
@@ -155,8 +158,10 @@ TEST_F(Commands, PrefixesHandTheRestOfTheLineOn)
         {"l in tie", twice_in.c_str(), 1000},
         {"look in ", "There is no  here that you can look at.\n", 1000},
         {"l in ", "There is no  here that you can look at.\n", 1000},
-        {"look at cap", "It is a cap made of iron. It is in good condition.\n"
-                        "You estimate that with it you could probably buy a cup of thin broth.\n", 1000},
+        {"look at cap",
+         "It is a cap made of iron. It is in good condition.\n"
+         "You estimate that with it you could probably buy a cup of thin broth.\n",
+         1000},
         {"look at coins", "3 copper coins\nThe coins are worth 0.60 gold total\n", 1000},
         {"look in coins", "3 copper coins\nThey are just normal coins.\n", 1000},
         // "look at" and "look in" without their blank are "look " with the text at or in.
@@ -201,10 +206,10 @@ struct Step {
 TEST_F(Commands, StepsAreFollowedByTheLookViewOnlyWhenTaken)
 {
     const Step steps[] = {
-        {"n", true}, {"north", true}, {"go n", true}, {"go north", true},
+        {"n", true},  {"north", true},  {"go n", true},  {"go north", true},
         {"s", false}, {"south", false}, {"go s", false}, {"go south", false},
-        {"w", false}, {"west", false}, {"go w", false}, {"go west", false},
-        {"e", false}, {"east", false}, {"go e", false}, {"go east", false},
+        {"w", false}, {"west", false},  {"go w", false}, {"go west", false},
+        {"e", false}, {"east", false},  {"go e", false}, {"go east", false},
     };
     for (const Step& step : steps) {
         start_over();
@@ -225,9 +230,10 @@ TEST_F(Commands, LookShowsTheCellWithItsMap)
     for (const char* line : {"l", "look"}) {
         std::string printed = run(line);
         ASSERT_TRUE(is_look_view(printed, " +0, +0")) << "line: " << line;
-        EXPECT_EQ(look_view_texts(printed),
-                  (std::vector<std::string>{"In a tall tunnel at  +0, +0", "Exits: north", "", "a good silk tie",
-                                            "a good silk tie", "3 copper coins"}))
+        EXPECT_EQ(
+            look_view_texts(printed),
+            (std::vector<std::string>{"In a tall tunnel at  +0, +0", "Exits: north", "",
+                                      "a good silk tie", "a good silk tie", "3 copper coins"}))
             << "line: " << line;
         std::vector<std::string> rows = look_view_rows(printed);
         EXPECT_EQ(rows[3][5], '.') << "line: " << line;
@@ -255,7 +261,8 @@ protected:
         Transcript transcript = split_transcript(output());
         std::string start = std::string(GREETING) + std::string(HELP);
         EXPECT_TRUE(transcript.startup.starts_with(start));
-        EXPECT_TRUE(is_look_view(std::string_view(transcript.startup).substr(start.size()), " +0, +0"));
+        EXPECT_TRUE(
+            is_look_view(std::string_view(transcript.startup).substr(start.size()), " +0, +0"));
         return transcript;
     }
 };
@@ -274,7 +281,8 @@ TEST_F(CommandLoop, LifeAlreadyGoneMeansNoPromptAtAll)
         "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n";
     ASSERT_TRUE(printed.starts_with(start));
     ASSERT_TRUE(printed.ends_with(report));
-    EXPECT_TRUE(is_look_view(printed.substr(start.size(), printed.size() - start.size() - report.size()), " +0, +0"));
+    EXPECT_TRUE(is_look_view(
+        printed.substr(start.size(), printed.size() - start.size() - report.size()), " +0, +0"));
 }
 
 // The game ends right after the command that took life below 1, without another prompt.
@@ -309,7 +317,8 @@ TEST_F(CommandLoop, LifeIsTestedBeforeEveryPrompt)
         Transcript transcript = play(ending.script);
         ASSERT_EQ(transcript.turns.size(), 1u) << ending.script;
         EXPECT_EQ(transcript.turns[0].life, ending.life);
-        EXPECT_EQ(transcript.turns[0].output, std::string(ending.before_report) + ending.report) << ending.script;
+        EXPECT_EQ(transcript.turns[0].output, std::string(ending.before_report) + ending.report)
+            << ending.script;
     }
 }
 
@@ -340,8 +349,9 @@ TEST_F(CommandLoop, AStarvingStepStillShowsTheLookView)
         ASSERT_EQ(transcript.turns.size(), 1u);
         const std::string& printed = transcript.turns[0].output;
         ASSERT_TRUE(printed.ends_with(ending.report)) << printed;
-        EXPECT_TRUE(is_look_view(std::string_view(printed).substr(0, printed.size() - std::string(ending.report).size()),
-                                 " +0, +1"));
+        EXPECT_TRUE(is_look_view(
+            std::string_view(printed).substr(0, printed.size() - std::string(ending.report).size()),
+            " +0, +1"));
     }
 }
 
@@ -423,9 +433,10 @@ TEST(CommandLoopRun, LinesThatChangeNothingAreAnsweredAndPromptedAgain)
         {"QUIT", "what?\n"},
         {"ne", "The concept of diagonal movements makes you squeasy.\n"},
         {"wielding", "You are scavenging for survival and not playing an RPG character.\n"},
-        {"i", "Your possessions wear you down 1 points every step you take.\n"
-              "You estimate that these possessions could earn you only hungry dreams.\n"
-              "You are carrying nothing.\n"},
+        {"i",
+         "Your possessions wear you down 1 points every step you take.\n"
+         "You estimate that these possessions could earn you only hungry dreams.\n"
+         "You are carrying nothing.\n"},
     };
     for (const Exchange& exchange : exchanges) {
         Transcript transcript = play_binary(std::string(exchange.line) + "\nquit\n");
@@ -448,7 +459,8 @@ TEST(CommandLoopRun, EveryLineIsReadWholeWhateverItsLength)
         {std::string("quit\0", 5), "what?\n"},
         {std::string("\0n", 2), "what?\n"},
         {std::string(200000, 'x'), "what?\n"},
-        {"wear" + std::string(150000, ' '), "You are scavenging for survival and not playing an RPG character.\n"},
+        {"wear" + std::string(150000, ' '),
+         "You are scavenging for survival and not playing an RPG character.\n"},
     };
     for (const Case& c : cases) {
         Transcript transcript = play_binary(c.line + "\nquit\n");
@@ -462,11 +474,13 @@ TEST(CommandLoopRun, ManyShortLinesAreEachRunOnce)
 {
     constexpr int LINES = 30000;
     std::string script;
-    for (int i = 0; i < LINES; ++i) script += "wear" + std::string(static_cast<std::size_t>(i % 7), 'x') + "\n";
+    for (int i = 0; i < LINES; ++i)
+        script += "wear" + std::string(static_cast<std::size_t>(i % 7), 'x') + "\n";
     Transcript transcript = play_binary(script);
     ASSERT_EQ(transcript.turns.size(), std::size_t{LINES} + 1);
     for (int i = 0; i < LINES; ++i)
-        ASSERT_EQ(transcript.turns[i].output, "You are scavenging for survival and not playing an RPG character.\n")
+        ASSERT_EQ(transcript.turns[i].output,
+                  "You are scavenging for survival and not playing an RPG character.\n")
             << "line " << i;
     EXPECT_EQ(transcript.turns.back().output, EMPTY_HANDED_REPORT);
 }
@@ -546,17 +560,19 @@ TEST(CommandLoopRun, TheGameEndsWhenLifeRunsOut)
     };
     for (const auto& warning : warnings) {
         const std::string& printed = transcript.turns[warning.turn].output;
-        ASSERT_TRUE(printed.starts_with(warning.warning)) << "at life " << transcript.turns[warning.turn].life;
+        ASSERT_TRUE(printed.starts_with(warning.warning))
+            << "at life " << transcript.turns[warning.turn].life;
         EXPECT_EQ(printed.substr(std::string(warning.warning).size()),
                   transcript.turns[warning.turn % 2 == 0 ? 0 : 1].output);
     }
     const std::string& home = transcript.turns[1].output;
     EXPECT_TRUE(is_look_view(home, " +0, +0"));
-    EXPECT_EQ(transcript.turns.back().output,
-              home +
-                  "byebye\n[life:0] Game over\nYou managed to collect stuff worth 0.00 gold.\n"
-                  "With all your possessions, you purchase only hungry dreams. You consume your reward eagerly.\n"
-                  "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n");
+    EXPECT_EQ(
+        transcript.turns.back().output,
+        home +
+            "byebye\n[life:0] Game over\nYou managed to collect stuff worth 0.00 gold.\n"
+            "With all your possessions, you purchase only hungry dreams. You consume your reward eagerly.\n"
+            "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n");
 }
 
 }  // namespace

@@ -61,9 +61,9 @@ template <typename Float>
 }
 
 // The catalogue numbers the game multiplies and adds.
-constexpr std::array<float, 13> kKindFactors = {1,    0.25f, 0.2f, 0.4f, 0.8f, 10,  0.4f,
+constexpr std::array<float, 13> kKindFactors = {1,    0.25f, 0.2f, 0.4f, 0.8f, 10, 0.4f,
                                                 0.1f, 0.6f,  3,    4,    0.7f, 4};
-constexpr std::array<float, 12> kMaterialFactors = {0.4f, 0.01f, 2,     1,     0.9f,  0.1f,
+constexpr std::array<float, 12> kMaterialFactors = {0.4f,  0.01f, 2,     1,    0.9f,  0.1f,
                                                     0.05f, 0.01f, 0.01f, 0.7f, 0.09f, 0.04f};
 constexpr std::array<float, 7> kConditionFactors = {1.2f, 1.0f, 0.9f, 0.75f, 0.6f, 0.5f, 0.4f};
 constexpr std::array<float, 6> kCoinValues = {10, 1, 0.6f, 0.4f, 0.2f, 0.01f};
@@ -76,7 +76,10 @@ Extended item_value(float kind, float material, float condition)
            ext_from_float(condition);
 }
 
-Extended coin_value(std::int64_t count, float value) { return ext_from_int(count) * ext_from_float(value); }
+Extended coin_value(std::int64_t count, float value)
+{
+    return ext_from_int(count) * ext_from_float(value);
+}
 
 Extended coin_kind(int r)
 {
@@ -156,7 +159,8 @@ TEST(ExtendedByHand, EachOperationRoundsOnceToNearestEven)
          ext(kTop, 1)},
         {"1 - 2^-64 is exact", one, '-', ext(kTop, -64), ext(kAllOnes, -1)},
         {"1 - 2^-65: a tie between 1 - 2^-64 (odd) and 1", one, '-', ext(kTop, -65), one},
-        {"1 - (2^-65 + 2^-128): just past the tie", one, '-', ext(kTop | 1, -65), ext(kAllOnes, -1)},
+        {"1 - (2^-65 + 2^-128): just past the tie", one, '-', ext(kTop | 1, -65),
+         ext(kAllOnes, -1)},
         {"1 - 2^-66 stays 1", one, '-', ext(kTop, -66), one},
         {"(1 + 2^-63) - 1 cancels to 2^-63 exactly", ext(kTop | 1, 0), '-', one, ext(kTop, -63)},
         {"3 * (1 + 2^-63) = 3 + 1.5 ulp: a tie, up to even", three, '*', ext(kTop | 1, 0),
@@ -242,11 +246,11 @@ TEST(ExtendedByHand, ComparisonsOrderByValue)
         ext(kTop, 0, true),      // -1
         ext(kTop, -1, true),     // -0.5
         ext(0, 0),
-        ext(kTop, -1000),        // tiny beats zero
-        ext(kAllOnes, -1),       // 1 - 2^-64
-        ext(kTop, 0),            // 1
-        ext(kTop | 1, 0),        // 1 + 2^-63
-        ext(kTop, 1),            // 2
+        ext(kTop, -1000),   // tiny beats zero
+        ext(kAllOnes, -1),  // 1 - 2^-64
+        ext(kTop, 0),       // 1
+        ext(kTop | 1, 0),   // 1 + 2^-63
+        ext(kTop, 1),       // 2
     };
     for (std::size_t i = 0; i < std::size(ladder); ++i) {
         for (std::size_t j = 0; j < std::size(ladder); ++j) {
@@ -330,7 +334,8 @@ TEST(ExtendedByHandDeathTest, UnsupportedValuesAssert)
     EXPECT_DEATH(tiny * tiny, "Assertion");
     EXPECT_DEATH(ext_to_double(ext(kTop, 1024)), "Assertion");
     EXPECT_DEATH(ext_to_double(ext(kTop, -1023)), "Assertion");  // would be subnormal
-    EXPECT_DEATH(ext_to_float(ext(kAllOnes, 127)), "Assertion");  // rounds up past the largest float
+    EXPECT_DEATH(ext_to_float(ext(kAllOnes, 127)),
+                 "Assertion");  // rounds up past the largest float
     EXPECT_DEATH(ext_trunc(ext(kTop, 63)), "Assertion");
 }
 
@@ -493,7 +498,8 @@ TEST_F(X87Reference, ValueAndWeightOfRandomPiles)
         for (std::size_t kind = 0; kind < pile.coins.size(); ++kind) {
             const std::int64_t count = pile.coins[kind];
             value += coin_value(count, kCoinValues[kind]);
-            native_value += static_cast<long double>(count) * static_cast<long double>(kCoinValues[kind]);
+            native_value +=
+                static_cast<long double>(count) * static_cast<long double>(kCoinValues[kind]);
             weight += ext_from_int(count) / ext_from_int(100);
             native_weight += static_cast<long double>(count) / 100;
         }
@@ -525,15 +531,16 @@ TEST_F(X87Reference, DoubleTotalPlusExtendedValue)
                 const float material = pick(rng, kMaterialFactors);
                 const float condition = pick(rng, kConditionFactors);
                 v = item_value(kind, material, condition);
-                native_v = static_cast<long double>(kind) * 200 * static_cast<long double>(material) *
-                           static_cast<long double>(condition);
+                native_v = static_cast<long double>(kind) * 200 *
+                           static_cast<long double>(material) * static_cast<long double>(condition);
             }
             const Extended sum = ext_from_double(total) + v;
             const long double native_sum = static_cast<long double>(native_total) + native_v;
             ASSERT_TRUE(like_x87(sum, native_sum)) << "sequence " << sequence << " step " << step;
             total = ext_to_double(sum);
             native_total = static_cast<double>(native_sum);
-            ASSERT_TRUE(same_bits(total, native_total)) << "sequence " << sequence << " step " << step;
+            ASSERT_TRUE(same_bits(total, native_total))
+                << "sequence " << sequence << " step " << step;
         }
     }
 }
@@ -549,7 +556,8 @@ TEST_F(X87Reference, ChestWeakeningForEveryDraw)
             const Extended weakened = weaken(strength, amount);
             const long double native_weakened =
                 static_cast<long double>(native) - static_cast<long double>(amount);
-            ASSERT_TRUE(like_x87(weakened, native_weakened)) << "r = " << r << ", attempt " << attempt;
+            ASSERT_TRUE(like_x87(weakened, native_weakened))
+                << "r = " << r << ", attempt " << attempt;
             strength = ext_to_float(weakened);
             native = static_cast<float>(native_weakened);
             ASSERT_TRUE(same_bits(strength, native)) << "r = " << r << ", attempt " << attempt;
@@ -587,7 +595,8 @@ Extended random_extended(Rng& rng, int lo, int hi)
 std::uint64_t sparse_significand(Rng& rng)
 {
     std::uint64_t significand = kTop;
-    for (int i = uniform(rng, 0, 3); i > 0; --i) significand |= std::uint64_t{1} << uniform(rng, 0, 63);
+    for (int i = uniform(rng, 0, 3); i > 0; --i)
+        significand |= std::uint64_t{1} << uniform(rng, 0, 63);
     return significand;
 }
 
@@ -607,7 +616,9 @@ struct OperandCase {
 
 const OperandCase kOperandCases[] = {
     {"far-apart exponents",
-     [](Rng& rng) { return Operands{random_extended(rng, -150, 150), random_extended(rng, -150, 150)}; }},
+     [](Rng& rng) {
+         return Operands{random_extended(rng, -150, 150), random_extended(rng, -150, 150)};
+     }},
     {"close exponents",
      [](Rng& rng) {
          const Extended a = random_extended(rng, -20, 20);
@@ -641,7 +652,8 @@ const OperandCase kOperandCases[] = {
     {"small integer factor",
      [](Rng& rng) {
          const std::int64_t factor = uniform(rng, 1, 255);
-         return Operands{random_extended(rng, -20, 20), ext_from_int(coin_flip(rng) ? factor : -factor)};
+         return Operands{random_extended(rng, -20, 20),
+                         ext_from_int(coin_flip(rng) ? factor : -factor)};
      }},
     {"runs of ones",
      [](Rng& rng) {
@@ -658,10 +670,14 @@ struct Operation {
 };
 
 const Operation kOperations[] = {
-    {"+", [](Extended a, Extended b) { return a + b; }, [](long double a, long double b) { return a + b; }},
-    {"-", [](Extended a, Extended b) { return a - b; }, [](long double a, long double b) { return a - b; }},
-    {"*", [](Extended a, Extended b) { return a * b; }, [](long double a, long double b) { return a * b; }},
-    {"/", [](Extended a, Extended b) { return a / b; }, [](long double a, long double b) { return a / b; }},
+    {"+", [](Extended a, Extended b) { return a + b; },
+     [](long double a, long double b) { return a + b; }},
+    {"-", [](Extended a, Extended b) { return a - b; },
+     [](long double a, long double b) { return a - b; }},
+    {"*", [](Extended a, Extended b) { return a * b; },
+     [](long double a, long double b) { return a * b; }},
+    {"/", [](Extended a, Extended b) { return a / b; },
+     [](long double a, long double b) { return a / b; }},
 };
 
 TEST_F(X87Reference, RandomArithmetic)
@@ -737,9 +753,14 @@ TEST_F(X87Reference, FromIntFloatDoubleAreExact)
             ASSERT_TRUE(like_x87(ext_from_double(d), d)) << std::hexfloat << d;
         }
     }
-    const std::int64_t edges[] = {0, 1, -1, std::numeric_limits<std::int64_t>::max(),
-                                  std::numeric_limits<std::int64_t>::min(), (std::int64_t{1} << 53) + 1};
-    for (std::int64_t n : edges) EXPECT_TRUE(like_x87(ext_from_int(n), static_cast<long double>(n))) << n;
+    const std::int64_t edges[] = {0,
+                                  1,
+                                  -1,
+                                  std::numeric_limits<std::int64_t>::max(),
+                                  std::numeric_limits<std::int64_t>::min(),
+                                  (std::int64_t{1} << 53) + 1};
+    for (std::int64_t n : edges)
+        EXPECT_TRUE(like_x87(ext_from_int(n), static_cast<long double>(n))) << n;
 }
 
 // Significands placed around the point where narrowing to `kept` bits rounds:
@@ -761,9 +782,11 @@ std::uint64_t near_rounding_point(Rng& rng, int kept)
 TEST_F(X87Reference, NarrowingToDoubleAndFloat)
 {
     for (int i = 0; i < 1'000'000; ++i) {
-        const Extended d = ext(near_rounding_point(rng, 53), uniform(rng, -1022, 1022), coin_flip(rng));
+        const Extended d =
+            ext(near_rounding_point(rng, 53), uniform(rng, -1022, 1022), coin_flip(rng));
         ASSERT_TRUE(same_bits(ext_to_double(d), static_cast<double>(to_native(d)))) << show(d);
-        const Extended f = ext(near_rounding_point(rng, 24), uniform(rng, -126, 126), coin_flip(rng));
+        const Extended f =
+            ext(near_rounding_point(rng, 24), uniform(rng, -126, 126), coin_flip(rng));
         ASSERT_TRUE(same_bits(ext_to_float(f), static_cast<float>(to_native(f)))) << show(f);
     }
 }

@@ -72,7 +72,8 @@ TEST(EstimatePurchase, BuysTheDearestAffordableOfferFirst)
         {300000, 1, "a feast fit for a king"},
         {1e300, 3, "a feast fit for a king, a feast fit for a king and a feast fit for a king"},
         // 105000, then 30000 of the 44999.99 left, then 9000 of the 14999.99 left.
-        {149999.99, 3, "a roast suckling pig with honey glaze, a side of salted beef and a roast chicken"},
+        {149999.99, 3,
+         "a roast suckling pig with honey glaze, a side of salted beef and a roast chicken"},
     };
     for (const PurchaseCase& c : cases) {
         EXPECT_EQ(estimate_purchase(c.gold, FOOD_NAME_KEY, c.max_entries), c.expected)
@@ -85,7 +86,8 @@ TEST(EstimatePurchase, EachOfferCostsExactlyThreeTimesItsPrice)
 {
     for (int row = 0; row < FOOD_OFFER_COUNT; ++row) {
         double cost = 3 * plain_menu[row].price;
-        const char* cheaper = row + 1 < FOOD_OFFER_COUNT ? plain_menu[row + 1].text : "only hungry dreams";
+        const char* cheaper =
+            row + 1 < FOOD_OFFER_COUNT ? plain_menu[row + 1].text : "only hungry dreams";
         EXPECT_EQ(estimate_purchase(cost, FOOD_NAME_KEY, 1), plain_menu[row].text) << "row " << row;
         EXPECT_EQ(estimate_purchase(cost - 0.5, FOOD_NAME_KEY, 1), cheaper) << "row " << row;
     }
@@ -105,7 +107,8 @@ TEST(EstimatePurchase, OneEntryNeverHasSeparators)
 TEST(DecipherFoodName, EveryStoredDescriptionReadsAsItsMenuText)
 {
     for (int row = 0; row < FOOD_OFFER_COUNT; ++row)
-        EXPECT_EQ(decipher_food_name(food_offers[row].description, FOOD_NAME_KEY), plain_menu[row].text)
+        EXPECT_EQ(decipher_food_name(food_offers[row].description, FOOD_NAME_KEY),
+                  plain_menu[row].text)
             << "row " << row;
 }
 
@@ -130,16 +133,14 @@ struct ByteCase {
 TEST(DecipherFoodName, TransformsEveryByteButSpaces)
 {
     const ByteCase cases[] = {
-        {"a", 0xA7, "\xC8"},          // (0x60 ^ 0xA7) + 1
-        {"\xC8", 0xA7, "a"},
-        {"a b", 0xA7, "\xC8 \xC7"},   // b: (0x61 ^ 0xA7) + 1 = 0xC7
-        {"  a  ", 0xA7, "  \xC8  "},
-        {"", 0xA7, ""},
-        {"rat", 0, "rat"},            // key 0 changes nothing
-        {"a", 0x1A7, "\xC8"},         // only the low byte of the key counts
-        {"a", -89, "\xC8"},           // -89 has the low byte 0xA7
-        {"\x80", 0x01, "\x7F"},       // (0x7F ^ 0x01) + 1
-        {"\x02", 0xFF, "\xFF"},       // (0x01 ^ 0xFF) + 1
+        {"a", 0xA7, "\xC8"},                                      // (0x60 ^ 0xA7) + 1
+        {"\xC8", 0xA7, "a"},         {"a b", 0xA7, "\xC8 \xC7"},  // b: (0x61 ^ 0xA7) + 1 = 0xC7
+        {"  a  ", 0xA7, "  \xC8  "}, {"", 0xA7, ""},
+        {"rat", 0, "rat"},       // key 0 changes nothing
+        {"a", 0x1A7, "\xC8"},    // only the low byte of the key counts
+        {"a", -89, "\xC8"},      // -89 has the low byte 0xA7
+        {"\x80", 0x01, "\x7F"},  // (0x7F ^ 0x01) + 1
+        {"\x02", 0xFF, "\xFF"},  // (0x01 ^ 0xFF) + 1
     };
     for (const ByteCase& c : cases)
         EXPECT_EQ(decipher_food_name(c.stored, c.key), c.expected) << "key " << c.key;

@@ -45,56 +45,86 @@ TEST_F(GameOver, WritesOneReportFromLifeAndWhatIsCarried)
 {
     const ReportCase cases[] = {
         {"nothing carried", 1000, {}, {}, EMPTY_HANDED_REPORT},
-        {"life exactly 0", 0, {}, {},
+        {"life exactly 0",
+         0,
+         {},
+         {},
          "byebye\n[life:0] Game over\nYou managed to collect stuff worth 0.00 gold.\n"
          "With all your possessions, you purchase only hungry dreams. You consume your reward eagerly.\n"
          "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n"},
-        {"life below 0", -7, {}, {},
+        {"life below 0",
+         -7,
+         {},
+         {},
          "You are pulled out from the maze by a supernatural force!\n[life:-7] Game over\n"
          "You managed to collect stuff worth 0.00 gold.\n"
          "With all your possessions, you purchase only hungry dreams. You consume your reward eagerly.\n"
          "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n"},
-        {"exactly 10000 gold coins", 500, {}, {0, 10000, 0, 0, 0, 0},
+        {"exactly 10000 gold coins",
+         500,
+         {},
+         {0, 10000, 0, 0, 0, 0},
          "byebye\n[life:500] Game over\nYou managed to collect stuff worth 10000.00 gold.\n"
          "With all your possessions, you purchase a roast chicken, a loaf of rye bread and a raw onion. "
          "You consume your reward eagerly.\n"
          "YOU SURVIVED! CONGRATULATION. ;)\n"},
         // 9999 + 100 * 0.0099999998: it prints as 10000.00 and is still short.
-        {"9999 gold and 100 wood coins", 500, {}, {0, 9999, 0, 0, 0, 100},
+        {"9999 gold and 100 wood coins",
+         500,
+         {},
+         {0, 9999, 0, 0, 0, 100},
          "byebye\n[life:500] Game over\nYou managed to collect stuff worth 10000.00 gold.\n"
          "With all your possessions, you purchase a roast chicken, a loaf of rye bread and a raw onion. "
          "You consume your reward eagerly.\n"
          "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n"},
         // 9999.99977648...
-        {"a million wood coins", 500, {}, {0, 0, 0, 0, 0, 1000000},
+        {"a million wood coins",
+         500,
+         {},
+         {0, 0, 0, 0, 0, 1000000},
          "byebye\n[life:500] Game over\nYou managed to collect stuff worth 10000.00 gold.\n"
          "With all your possessions, you purchase a roast chicken, a loaf of rye bread and a raw onion. "
          "You consume your reward eagerly.\n"
          "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n"},
-        {"starved with 10000 gold in platinum", -3, {}, {1000, 0, 0, 0, 0, 0},
+        {"starved with 10000 gold in platinum",
+         -3,
+         {},
+         {1000, 0, 0, 0, 0, 0},
          "You are pulled out from the maze by a supernatural force!\n[life:-3] Game over\n"
          "You managed to collect stuff worth 10000.00 gold.\n"
          "With all your possessions, you purchase a roast chicken, a loaf of rye bread and a raw onion. "
          "You consume your reward eagerly.\n"
          "YOU SURVIVED! CONGRATULATION. ;)\n"},
         // 450 each; 900 buys one loaf and leaves nothing.
-        {"two gold crowns", 12, {{GOLD, CROWN, AVERAGE}, {GOLD, CROWN, AVERAGE}}, {},
+        {"two gold crowns",
+         12,
+         {{GOLD, CROWN, AVERAGE}, {GOLD, CROWN, AVERAGE}},
+         {},
          "byebye\n[life:12] Game over\nYou managed to collect stuff worth 900.00 gold.\n"
          "With all your possessions, you purchase a loaf of rye bread. You consume your reward eagerly.\n"
          "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n"},
         // 4800.0002: 3000, then 1500 of the 1800 left, then 210 of the 300 left.
-        {"a platinum battlesuit", 1, {{PLATINUM, BATTLESUIT, AWESOME}}, {},
+        {"a platinum battlesuit",
+         1,
+         {{PLATINUM, BATTLESUIT, AWESOME}},
+         {},
          "byebye\n[life:1] Game over\nYou managed to collect stuff worth 4800.00 gold.\n"
          "With all your possessions, you purchase a pot of lentil stew, a dozen eggs and a handful of dried figs. "
          "You consume your reward eagerly.\n"
          "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n"},
         // 1.99999996 prints as 2.00 and buys nothing.
-        {"a silk shirt", 1000, {{SILK, SHIRT, EXCELLENT}}, {},
+        {"a silk shirt",
+         1000,
+         {{SILK, SHIRT, EXCELLENT}},
+         {},
          "byebye\n[life:1000] Game over\nYou managed to collect stuff worth 2.00 gold.\n"
          "With all your possessions, you purchase only hungry dreams. You consume your reward eagerly.\n"
          "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n"},
         // Never more than three purchases, however rich.
-        {"two billion platinum coins", 1000, {}, {2000000000, 0, 0, 0, 0, 0},
+        {"two billion platinum coins",
+         1000,
+         {},
+         {2000000000, 0, 0, 0, 0, 0},
          "byebye\n[life:1000] Game over\nYou managed to collect stuff worth 20000000000.00 gold.\n"
          "With all your possessions, you purchase a feast fit for a king, a feast fit for a king and "
          "a feast fit for a king. You consume your reward eagerly.\n"
@@ -150,13 +180,8 @@ TEST(GameOverRun, EndOfInputEndsTheGameAsQuitDoes)
         const char* same_as;
     };
     const Pair pairs[] = {
-        {"", "quit\n"},
-        {"quit", "quit\n"},
-        {"n", "quit\n"},
-        {"i", "quit\n"},
-        {"l\nn", "l\nquit\n"},
-        {"n\nquit", "n\nquit\n"},
-        {"quit\nn\n", "quit\n"},
+        {"", "quit\n"},        {"quit", "quit\n"},       {"n", "quit\n"},         {"i", "quit\n"},
+        {"l\nn", "l\nquit\n"}, {"n\nquit", "n\nquit\n"}, {"quit\nn\n", "quit\n"},
     };
     for (const Pair& pair : pairs) {
         GameRun run = run_game(pair.input);
@@ -224,7 +249,8 @@ UnreadGame play_into_full_device(const std::string& script)
     if (input < 0 || err < 0) return game;
     ::unlink(input_path);
     ::unlink(err_path);
-    if (::write(input, script.data(), script.size()) != static_cast<ssize_t>(script.size())) return game;
+    if (::write(input, script.data(), script.size()) != static_cast<ssize_t>(script.size()))
+        return game;
     ::lseek(input, 0, SEEK_SET);
     pid_t pid = ::fork();
     if (pid == 0) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "maze/generation.h"
 #include "control/state.h"
+#include "maze/generation.h"
 #include "maze/store.h"
 #include "support/draws.h"
 
@@ -76,8 +76,13 @@ TEST_F(Generation, EachUnitDrawTestPassesFromItsOwnResult)
         int first_passing;
     };
     const std::array<Bound, 7> bounds{{
-        {0.2, 6554}, {0.3, 9831}, {0.4, 13108}, {0.7, 22938},
-        {0.8, 26215}, {0.9, 29492}, {0.96, 31458},
+        {0.2, 6554},
+        {0.3, 9831},
+        {0.4, 13108},
+        {0.7, 22938},
+        {0.8, 26215},
+        {0.9, 29492},
+        {0.96, 31458},
     }};
     for (const Bound& b : bounds) {
         random_script_for_tests({b.first_passing - 1, b.first_passing});
@@ -145,9 +150,9 @@ TEST_F(Generation, TheHeadingFollowsTheRequestUnlessATurnIsDrawn)
     const std::array<Case, 7> cases{{
         {EAST, {29491}, EAST},  // the neighbour's own heading (WEST) plays no part
         {SOUTH, {0}, SOUTH},
-        {WEST, {29492, 5}, EAST},   // (5 + 2) AND 3
-        {WEST, {29492, 2}, NORTH},  // (2 + 2) AND 3
-        {SOUTH, {29492, 4}, SOUTH},  // a turn that comes back to the request
+        {WEST, {29492, 5}, EAST},      // (5 + 2) AND 3
+        {WEST, {29492, 2}, NORTH},     // (2 + 2) AND 3
+        {SOUTH, {29492, 4}, SOUTH},    // a turn that comes back to the request
         {EAST, {29492, 32767}, WEST},  // (32767 + 3) AND 3
         {NORTH, {32767, 1}, SOUTH},
     }};
@@ -213,7 +218,8 @@ TEST_F(Generation, OpenOrRockIsKeptBelowALimitSetByTheNeighboursHeading)
     for (const Case& c : cases) {
         MazeCell neighbour = with_heading(c.neighbour_heading);
         neighbour.is_wall = c.neighbour_wall;
-        MazeCell cell = generate(neighbour, c.direction, {.heading = c.heading_draws, .wall = c.wall_draws});
+        MazeCell cell =
+            generate(neighbour, c.direction, {.heading = c.heading_draws, .wall = c.wall_draws});
         EXPECT_EQ(cell.is_wall, c.expected_wall) << c.name;
     }
 }
@@ -262,7 +268,8 @@ TEST_F(Generation, TheCountDrawKeepsTheNeighboursFirstItemsAndFillsWithTheDrawnO
         MazeCell cell = generate(neighbour, NORTH, {.count = c.count_draw, .item = DRAWS_OF_D});
         EXPECT_EQ(cell.contents.items, c.expected)
             << c.neighbour_items.size() << " items next door, count draw " << c.count_draw;
-        EXPECT_EQ(cell.contents.coins, (std::array<std::int32_t, 6>{})) << "coins are never inherited";
+        EXPECT_EQ(cell.contents.coins, (std::array<std::int32_t, 6>{}))
+            << "coins are never inherited";
     }
 }
 
@@ -327,10 +334,12 @@ TEST_F(Generation, RealCellsDrawElevenToFourteenNumbers)
         Maze maze;
         const MazeCell& cell = cell_at(maze, c.x, c.y, c.neighbour, c.direction);
         const std::uint64_t after = random_state();
-        EXPECT_EQ(after, state_after_draws(cell_seed(c.x, c.y), c.draws)) << "(" << c.x << ", " << c.y << ")";
+        EXPECT_EQ(after, state_after_draws(cell_seed(c.x, c.y), c.draws))
+            << "(" << c.x << ", " << c.y << ")";
         EXPECT_EQ(cell.is_wall, c.expected.is_wall) << "(" << c.x << ", " << c.y << ")";
         EXPECT_EQ(cell.adjective, c.expected.adjective) << "(" << c.x << ", " << c.y << ")";
-        EXPECT_EQ(cell.chest_strength, c.expected.chest_strength) << "(" << c.x << ", " << c.y << ")";
+        EXPECT_EQ(cell.chest_strength, c.expected.chest_strength)
+            << "(" << c.x << ", " << c.y << ")";
         EXPECT_EQ(cell.heading, c.expected.heading) << "(" << c.x << ", " << c.y << ")";
         EXPECT_EQ(cell.contents, c.expected.contents) << "(" << c.x << ", " << c.y << ")";
     }

@@ -21,7 +21,8 @@ const Item STEEL_TIE{9, 1, 3};
 const Item SILK_TIE{8, 1, 0};
 const Item GLASS_SHOE{11, 3, 2};
 
-using Coins = std::array<std::int32_t, COIN_KIND_COUNT>;  // platinum, gold, silver, bronze, copper, wood
+using Coins =
+    std::array<std::int32_t, COIN_KIND_COUNT>;  // platinum, gold, silver, bronze, copper, wood
 
 ItemPile pile(std::vector<Item> items, Coins coins = {})
 {
@@ -84,23 +85,52 @@ TEST_F(GetDropTest, SentencesNameEverythingMovedAndChargeForIt)
 {
     const SentenceCase cases[] = {
         {cmd_get, caps_and_gold, {}, "cap", "You take an iron cap.\n", 998},
-        {cmd_get, caps_and_gold, {}, "cap, 5 gold", "You take an iron cap and 5 gold coins.\n", 996},
-        {cmd_get, caps_and_gold, {}, "cap, cap, 5 gold",
-         "You take an iron cap, a fur cap and 5 gold coins.\n", 994},
-        {cmd_get, pile({SILK_TIE}, {0, 0, 0, 0, 3, 0}), {}, "all",
-         "You take a silk tie and 3 copper coins.\n", 996},
-        {cmd_get, pile({IRON_CAP, FUR_CAP, STEEL_TIE}, {1, 2, 0, 0, 0, 0}), {}, "all",
-         "You take an iron cap, a fur cap, a steel tie, 1 platinum coin and 2 gold coins.\n", 990},
+        {cmd_get,
+         caps_and_gold,
+         {},
+         "cap, 5 gold",
+         "You take an iron cap and 5 gold coins.\n",
+         996},
+        {cmd_get,
+         caps_and_gold,
+         {},
+         "cap, cap, 5 gold",
+         "You take an iron cap, a fur cap and 5 gold coins.\n",
+         994},
+        {cmd_get,
+         pile({SILK_TIE}, {0, 0, 0, 0, 3, 0}),
+         {},
+         "all",
+         "You take a silk tie and 3 copper coins.\n",
+         996},
+        {cmd_get,
+         pile({IRON_CAP, FUR_CAP, STEEL_TIE}, {1, 2, 0, 0, 0, 0}),
+         {},
+         "all",
+         "You take an iron cap, a fur cap, a steel tie, 1 platinum coin and 2 gold coins.\n",
+         990},
         {cmd_get, caps_and_gold, {}, "all cap", "You take an iron cap and a fur cap.\n", 996},
-        {cmd_get, pile({}, {0, 8, 0, 0, 0, 0}), {}, "all 2 gold",
-         "You take 2 gold coins, 2 gold coins, 2 gold coins and 2 gold coins.\n", 992},
+        {cmd_get,
+         pile({}, {0, 8, 0, 0, 0, 0}),
+         {},
+         "all 2 gold",
+         "You take 2 gold coins, 2 gold coins, 2 gold coins and 2 gold coins.\n",
+         992},
         {cmd_get, caps_and_gold, {}, "\t5 gold", "You take 5 gold coins.\n", 998},
         {cmd_drop, {}, pile({}, {0, 5, 0, 0, 0, 0}), "5 gold", "You drop 5 gold coins.\n", 999},
-        {cmd_drop, {}, pile({IRON_CAP}, {0, 0, 3, 0, 0, 0}), "all",
-         "You drop an iron cap and 3 silver coins.\n", 998},
+        {cmd_drop,
+         {},
+         pile({IRON_CAP}, {0, 0, 3, 0, 0, 0}),
+         "all",
+         "You drop an iron cap and 3 silver coins.\n",
+         998},
         {cmd_drop, {}, caps_and_gold, "all cap", "You drop an iron cap and a fur cap.\n", 998},
-        {cmd_drop, {}, caps_and_gold, "fur cap, cap, 1 gold",
-         "You drop a fur cap, an iron cap and 1 gold coin.\n", 997},
+        {cmd_drop,
+         {},
+         caps_and_gold,
+         "fur cap, cap, 1 gold",
+         "You drop a fur cap, an iron cap and 1 gold coin.\n",
+         997},
     };
     for (const SentenceCase& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -137,8 +167,6 @@ TEST_F(GetDropTest, DropLeavesTheThingsInTheCell)
     EXPECT_EQ(here.contents, pile({IRON_CAP, GLASS_SHOE}, {0, 7, 0, 0, 0, 0}));
 }
 
-
-
 TEST_F(GetDropTest, FailedGetSaysWhatIsNotHere)
 {
     expect_failures({
@@ -150,7 +178,8 @@ TEST_F(GetDropTest, FailedGetSaysWhatIsNotHere)
         {cmd_get, "20 gold", caps_and_gold, 0, "Nothing moved!\nThere is no 20 gold here!\n"},
         {cmd_get, "20 gold coins", caps_and_gold, 0,
          "Nothing moved!\nThere are no 20 gold coins here!\n"},
-        {cmd_get, "cap, sceptre", caps_and_gold, 0, "Nothing moved!\nThere is no cap, sceptre here!\n"},
+        {cmd_get, "cap, sceptre", caps_and_gold, 0,
+         "Nothing moved!\nThere is no cap, sceptre here!\n"},
         {cmd_get, "all 5 gold", caps_and_gold, 0, "Nothing moved!\nThere is no 5 gold here!\n"},
         // Only "all" and a single blank make the all form; what follows is kept as typed.
         {cmd_get, "all  cap", caps_and_gold, 0, "Nothing moved!\nThere is no  cap here!\n"},
@@ -214,7 +243,9 @@ TEST_F(GetDropTest, PlayerTextIsEchoedWhole)
         {"\tcap", "is"},
         {"caf\xc3\xa9", "is"},
         {"\xff\xfe\x80", "is"},
-        {"\xa0" "caps", "are"},
+        {"\xa0"
+         "caps",
+         "are"},
     };
     std::vector<FailureCase> failures;
     for (const auto& c : cases) {
@@ -240,8 +271,8 @@ TEST_F(GetDropTest, LifeIsChargedOnceAfterTheSentence)
         {850, 40, "You are so hungry!\n", 770},
         // 45 ties and the copper coins: 46 things, 92 points.
         {160, 45, "You are famished!\nYou are about to collapse any second!\n", 68},
-        {801, 400,
-         "You are so hungry!\nYou are famished!\nYou are about to collapse any second!\n", 1},
+        {801, 400, "You are so hungry!\nYou are famished!\nYou are about to collapse any second!\n",
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ties);
@@ -266,8 +297,9 @@ TEST_F(GetDropTest, DropCostsOnePointPerThing)
     lay_out_cell(pile({}));
     inventory = pile({IRON_CAP, FUR_CAP}, {0, 1, 0, 0, 0, 2});
     cmd_drop("all");
-    EXPECT_EQ(output(),
-              "You drop an iron cap, a fur cap, 1 gold coin and 2 wood coins.\nYou are so hungry!\n");
+    EXPECT_EQ(
+        output(),
+        "You drop an iron cap, a fur cap, 1 gold coin and 2 wood coins.\nYou are so hungry!\n");
     EXPECT_EQ(life, 798);
 }
 

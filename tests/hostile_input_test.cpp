@@ -58,8 +58,8 @@ std::string game_with(const std::vector<std::string>& replies)
     std::size_t at = static_cast<std::size_t>(parted.first - got.begin());
     std::size_t from = at < 40 ? 0 : at - 40;
     return ::testing::AssertionFailure()
-           << "outputs part at byte " << at << " (got " << got.size() << " bytes, want " << want.size()
-           << ")\n  got:  " << ::testing::PrintToString(got.substr(from, 80))
+           << "outputs part at byte " << at << " (got " << got.size() << " bytes, want "
+           << want.size() << ")\n  got:  " << ::testing::PrintToString(got.substr(from, 80))
            << "\n  want: " << ::testing::PrintToString(want.substr(from, 80));
 }
 
@@ -71,7 +71,10 @@ public:
         std::string text;
         std::size_t repeat;
     };
-    explicit ExpectedStream(std::vector<Piece> pieces) : pieces_(std::move(pieces)) { skip_empty(); }
+    explicit ExpectedStream(std::vector<Piece> pieces) : pieces_(std::move(pieces))
+    {
+        skip_empty();
+    }
 
     void feed(std::string_view chunk)
     {
@@ -83,7 +86,8 @@ public:
             std::string_view want = std::string_view(pieces_[piece_].text).substr(offset_);
             std::size_t n = std::min(want.size(), chunk.size());
             if (chunk.substr(0, n) != want.substr(0, n)) {
-                auto parted = std::mismatch(chunk.begin(), chunk.begin() + static_cast<long>(n), want.begin());
+                auto parted = std::mismatch(chunk.begin(), chunk.begin() + static_cast<long>(n),
+                                            want.begin());
                 parted_at_ = seen_ + static_cast<std::size_t>(parted.first - chunk.begin());
                 return;
             }
@@ -107,7 +111,9 @@ private:
     static constexpr std::size_t NONE = std::string::npos;
     void skip_empty()
     {
-        while (piece_ < pieces_.size() && (pieces_[piece_].repeat == 0 || pieces_[piece_].text.empty())) ++piece_;
+        while (piece_ < pieces_.size() &&
+               (pieces_[piece_].repeat == 0 || pieces_[piece_].text.empty()))
+            ++piece_;
     }
     std::vector<Piece> pieces_;
     std::size_t piece_ = 0;
@@ -133,7 +139,8 @@ TEST(HugeInput, SixtyFourMebibyteNameIsEchoedWholeInTheFailure)
     std::string name(SIXTY_FOUR_MIB, 'x');
     GameRun run = run_game("get " + name + "\n");
     EXPECT_TRUE(ended_cleanly(run, 0));
-    EXPECT_TRUE(same_bytes(run.out, game_with({"Nothing moved!\nThere is no " + name + " here!\n"})));
+    EXPECT_TRUE(
+        same_bytes(run.out, game_with({"Nothing moved!\nThere is no " + name + " here!\n"})));
 }
 
 TEST(HugeInput, SixtyFourMebibyteLastLineWithoutLineEndIsNotRun)
@@ -216,7 +223,8 @@ TEST(StrangeBytes, WindowsLineEndsAreNotCommands)
 std::string without_quarantine()
 {
     const char* inherited = std::getenv("ASAN_OPTIONS");
-    return "ASAN_OPTIONS="s + (inherited != nullptr ? inherited + ":"s : ""s) + "quarantine_size_mb=0";
+    return "ASAN_OPTIONS="s + (inherited != nullptr ? inherited + ":"s : ""s) +
+           "quarantine_size_mb=0";
 }
 
 // A player who stands still grows nothing: a million commands need no more
@@ -231,8 +239,7 @@ TEST(EndlessPlayer, AMillionRepeatedLinesFinishInFlatMemory)
         std::string reply;
     };
     const Case cases[] = {
-        {"l\n", start_view()},
-        {"!\n", "what?\n"},  // nothing to repeat yet
+        {"l\n", start_view()}, {"!\n", "what?\n"},  // nothing to repeat yet
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -248,13 +255,14 @@ TEST(EndlessPlayer, AMillionRepeatedLinesFinishInFlatMemory)
             options.on_stdout = [&want](std::string_view chunk) { want.feed(chunk); };
             GameRun run = run_game(c.line, options);
             EXPECT_TRUE(ended_cleanly(run, 0));
-            EXPECT_TRUE(want.complete()) << "stdout parts from the expected text near byte " << want.seen();
+            EXPECT_TRUE(want.complete())
+                << "stdout parts from the expected text near byte " << want.seen();
             peak_kib[i] = run.peak_rss_kib;
         }
 
         EXPECT_LT(peak_kib[1] - peak_kib[0], MARGIN_KIB)
-            << "peak resident memory " << peak_kib[0] << " KiB after a thousand lines, " << peak_kib[1]
-            << " KiB after a million";
+            << "peak resident memory " << peak_kib[0] << " KiB after a thousand lines, "
+            << peak_kib[1] << " KiB after a million";
     }
 }
 
@@ -298,9 +306,16 @@ TEST(BrokenStreams, ReaderThatGoesAwayEndsTheGamePromptly)
         std::vector<ExpectedStream::Piece> start;
     };
     const Case cases[] = {
-        {"endless looks", "l\n", 0, {{opening(), 1}, {std::string(PROMPT) + start_view(), std::string::npos}}},
-        {"a huge reply", "get " + std::string(SIXTY_FOUR_MIB, 'x') + "\n", 1,
-         {{opening(), 1}, {std::string(PROMPT) + "Nothing moved!\nThere is no ", 1}, {"x", SIXTY_FOUR_MIB}}},
+        {"endless looks",
+         "l\n",
+         0,
+         {{opening(), 1}, {std::string(PROMPT) + start_view(), std::string::npos}}},
+        {"a huge reply",
+         "get " + std::string(SIXTY_FOUR_MIB, 'x') + "\n",
+         1,
+         {{opening(), 1},
+          {std::string(PROMPT) + "Nothing moved!\nThere is no ", 1},
+          {"x", SIXTY_FOUR_MIB}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,6 +9,8 @@
 #include "support/game_fixture.h"
 #include "views/look_at.h"
 
+// The case tables are laid out by hand, one case to a row group.
+// clang-format off
 namespace starveling::testing {
 namespace {
 
@@ -288,3 +290,4 @@ TEST_F(LookAt, DescribeItemReturnsTheValue)
 
 }  // namespace
 }  // namespace starveling::testing
+// clang-format on

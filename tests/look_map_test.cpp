@@ -34,23 +34,25 @@ TEST_P(LookMapTest, ShowsExactlyTheCellsInsideTheWindow)
     pos_y = GetParam().y;
     place(0, 0);
     for (auto [dx, dy] : {std::pair{0, -1}, {0, 1}, {-1, 0}, {1, 0}}) place(dx, dy).is_wall = 2;
-    place(-5, -4).chest_strength = 1.0f;               // top left corner
-    place(5, 4).contents.items.push_back({0, 8, 2});    // bottom right corner
-    place(3, -2);                                      // an empty tunnel
-    place(2, 9);                                       // column 2 exists, but not in the window
-    for (auto [dx, dy] : {std::pair{-6, 0}, {6, 0}, {0, -5}, {0, 5}, {-6, -5}, {6, 5}}) place(dx, dy);
+    place(-5, -4).chest_strength = 1.0f;              // top left corner
+    place(5, 4).contents.items.push_back({0, 8, 2});  // bottom right corner
+    place(3, -2);                                     // an empty tunnel
+    place(2, 9);                                      // column 2 exists, but not in the window
+    for (auto [dx, dy] : {std::pair{-6, 0}, {6, 0}, {0, -5}, {0, 5}, {-6, -5}, {6, 5}})
+        place(dx, dy);
 
     show_look_view();
 
-    EXPECT_EQ(output(), std::string("c           | In a dark tunnel at ") + GetParam().shown_as + "\n"
-                        "            | Exits:\n"
-                        "        .   |\n"
-                        "     #      |\n"
-                        "    #@#     |\n"
-                        "     #      |\n"
-                        "            |\n"
-                        "            |\n"
-                        "          i |\n");
+    EXPECT_EQ(output(), std::string("c           | In a dark tunnel at ") + GetParam().shown_as +
+                            "\n"
+                            "            | Exits:\n"
+                            "        .   |\n"
+                            "     #      |\n"
+                            "    #@#     |\n"
+                            "     #      |\n"
+                            "            |\n"
+                            "            |\n"
+                            "          i |\n");
 }
 
 // The row is printed negated: the second coordinate grows to the north.

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 #include <optional>
-#include <tuple>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "control/state.h"
@@ -44,11 +44,12 @@ void reference_reveal(Maze& cells, std::int32_t x, std::int32_t y)
 void expect_same_maze(const Maze& actual, const Maze& expected)
 {
     ASSERT_EQ(actual.size(), expected.size());
-    for (auto column = actual.begin(), other = expected.begin(); column != actual.end(); ++column, ++other) {
+    for (auto column = actual.begin(), other = expected.begin(); column != actual.end();
+         ++column, ++other) {
         ASSERT_EQ(column->first, other->first);
         ASSERT_EQ(column->second.size(), other->second.size()) << "column " << column->first;
-        for (auto cell = column->second.begin(), twin = other->second.begin(); cell != column->second.end();
-             ++cell, ++twin) {
+        for (auto cell = column->second.begin(), twin = other->second.begin();
+             cell != column->second.end(); ++cell, ++twin) {
             ASSERT_EQ(cell->first, twin->first) << "column " << column->first;
             const MazeCell& a = cell->second;
             const MazeCell& b = twin->second;

@@ -56,12 +56,14 @@ void expect_same_cell(const MazeCell& actual, const MazeCell& expected)
 
 bool same_cell(const MazeCell& a, const MazeCell& b)
 {
-    return a.is_wall == b.is_wall && a.adjective == b.adjective && a.chest_strength == b.chest_strength &&
-           a.heading == b.heading && a.contents == b.contents;
+    return a.is_wall == b.is_wall && a.adjective == b.adjective &&
+           a.chest_strength == b.chest_strength && a.heading == b.heading &&
+           a.contents == b.contents;
 }
 
 // What the maze makes of a copy of `neighbour` first requested at (x, y) from it.
-MazeCell generated_from(const MazeCell& neighbour, std::int32_t x, std::int32_t y, std::int32_t direction)
+MazeCell generated_from(const MazeCell& neighbour, std::int32_t x, std::int32_t y,
+                        std::int32_t direction)
 {
     MazeCell cell = neighbour;
     random_seed(cell_seed(x, y));
@@ -112,8 +114,8 @@ protected:
     }
 };
 
-constexpr Map WALLED_IN_MAP{BLANK_ROW,     BLANK_ROW,     BLANK_ROW,     "     #     ", "    #@#    ",
-                            "     #     ", BLANK_ROW,     BLANK_ROW,     BLANK_ROW};
+constexpr Map WALLED_IN_MAP{BLANK_ROW,     BLANK_ROW, BLANK_ROW, "     #     ", "    #@#    ",
+                            "     #     ", BLANK_ROW, BLANK_ROW, BLANK_ROW};
 
 TEST_F(LookView, WalledInShowsExitsAloneAndRevealsNothingFurther)
 {
@@ -143,7 +145,8 @@ TEST_F(LookView, EmptyOpenCellGivesTwoLinesThenSevenRowsAlone)
     show_look_view();
     constexpr Map map{BLANK_ROW,     BLANK_ROW,     "     #     ", "    #.#    ", "   #.@.#   ",
                       "    #.#    ", "     #     ", BLANK_ROW,     BLANK_ROW};
-    EXPECT_EQ(output(), view_bytes(map, {"In a beautiful tunnel at  +0, +0", "Exits: north south west east"}));
+    EXPECT_EQ(output(), view_bytes(map, {"In a beautiful tunnel at  +0, +0",
+                                         "Exits: north south west east"}));
     EXPECT_EQ(cell_count(), 13u);
 }
 
@@ -187,10 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
                     1.0f,
                     {{0, 0, 0}, {8, 4, 3}, {1, 8, 2}, {11, 12, 1}},
                     {1, 2, 0, 5, 1, 100},
-                    {"", "a chest", "an awesome iron shirt", "average silk leggings", "a good fur cap",
-                     "excellent glass overalls", "1 platinum coin", "2 gold coins", "5 bronze coins",
-                     "1 copper coin", "100 wood coins"}}),
-    [](const ::testing::TestParamInfo<ListingCase>& param) { return std::string(param.param.name); });
+                    {"", "a chest", "an awesome iron shirt", "average silk leggings",
+                     "a good fur cap", "excellent glass overalls", "1 platinum coin",
+                     "2 gold coins", "5 bronze coins", "1 copper coin", "100 wood coins"}}),
+    [](const ::testing::TestParamInfo<ListingCase>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST_F(LookView, WallToTheNorthEndsThatWalkOnly)
 {
@@ -227,11 +232,12 @@ TEST_P(TunnelLinePosition, ShowsSignedFiguresWithTheRowNegated)
               std::string(BLANK_ROW) + " | In a dark tunnel at " + GetParam().shown + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TunnelLinePosition,
-                         ::testing::Values(PositionCase{0, 0, " +0, +0"}, PositionCase{0, -1, " +0, +1"},
-                                           PositionCase{0, 1, " +0, -1"}, PositionCase{1, 0, " +1, +0"},
-                                           PositionCase{-1, 0, " -1, +0"}, PositionCase{12, -345, "+12,+345"},
-                                           PositionCase{-1000, 2000, "-1000,-2000"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TunnelLinePosition,
+    ::testing::Values(PositionCase{0, 0, " +0, +0"}, PositionCase{0, -1, " +0, +1"},
+                      PositionCase{0, 1, " +0, -1"}, PositionCase{1, 0, " +1, +0"},
+                      PositionCase{-1, 0, " -1, +0"}, PositionCase{12, -345, "+12,+345"},
+                      PositionCase{-1000, 2000, "-1000,-2000"}));
 
 TEST_F(LookView, MapShowsOnlyExistingCellsWithinItsRadius)
 {
@@ -272,7 +278,8 @@ TEST_F(LookView, MapShowsOnlyExistingCellsWithinItsRadius)
     // -5 to -2, of which only -3 has a cell, in the top row.
     constexpr Map map{"  .        ", BLANK_ROW,     BLANK_ROW,     "     ######", "    #@.cii.",
                       "    #.#####", "    #.#    ", "    #.#    ", "    #.#    "};
-    EXPECT_EQ(output(), view_bytes(map, {"In a dark tunnel at  +0, +0", "Exits: south east", "", "a chest"}));
+    EXPECT_EQ(output(),
+              view_bytes(map, {"In a dark tunnel at  +0, +0", "Exits: south east", "", "a chest"}));
     EXPECT_EQ(cell_count(), laid);
 }
 
@@ -298,7 +305,8 @@ TEST_F(LookView, RevealReachesFourRowsAndFiveColumnsOut)
     show_look_view();
     constexpr Map map{"    #.#    ", "    #.#    ", "    #.#    ", "#####.#####", ".....@.....",
                       "#####.#####", "    #.#    ", "    #.#    ", "    #.#    "};
-    EXPECT_EQ(output(), view_bytes(map, {"In a dark tunnel at  +0, +0", "Exits: north south west east"}));
+    EXPECT_EQ(output(),
+              view_bytes(map, {"In a dark tunnel at  +0, +0", "Exits: north south west east"}));
     EXPECT_NE(find_cell(maze, 0, -5), nullptr);
     EXPECT_NE(find_cell(maze, -6, 0), nullptr);
     EXPECT_EQ(cell_count(), laid + 2);
@@ -387,7 +395,8 @@ TEST(LookViewAtStartUp, MapIsNineRowsOfElevenWithThePlayerInTheMiddle)
     begin += after_help.size();
     std::size_t end = run.out.find("[life:1000]> ", begin);
     ASSERT_NE(end, std::string::npos);
-    std::vector<std::string> lines = split_lines(std::string_view(run.out).substr(begin, end - begin));
+    std::vector<std::string> lines =
+        split_lines(std::string_view(run.out).substr(begin, end - begin));
 
     ASSERT_GE(lines.size(), 9u);
     EXPECT_EQ(lines[0].substr(11, 8), " | In a ");

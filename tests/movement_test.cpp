@@ -57,7 +57,10 @@ TEST_F(StepCost, IsOnePlusTheWeightCarriedTruncated)
         // 1 + 0.5 + 2.7
         {"50 gold coins and a bronze tie", {{BRONZE, TIE, GOOD}}, {0, 50, 0, 0, 0, 0}, 4},
         // 1 + 1 + 3 + 4
-        {"100 gold coins, iron and platinum", {{IRON, SHIRT, GOOD}, {PLATINUM, TIE, GOOD}}, {0, 100, 0, 0, 0, 0}, 9},
+        {"100 gold coins, iron and platinum",
+         {{IRON, SHIRT, GOOD}, {PLATINUM, TIE, GOOD}},
+         {0, 100, 0, 0, 0, 0},
+         9},
     };
     for (const CostCase& c : cases) {
         inventory.items = c.items;
@@ -86,7 +89,8 @@ TEST_F(DrainLife, WarnsForEveryThresholdTheFallCrosses)
         {799, 700, "You are famished!\n", 99},
         {799, 2000, "You are famished!\nYou are about to collapse any second!\n", -1201},
         {1000, 900, "You are so hungry!\nYou are famished!\n", 100},
-        {900, 850, "You are so hungry!\nYou are famished!\nYou are about to collapse any second!\n", 50},
+        {900, 850, "You are so hungry!\nYou are famished!\nYou are about to collapse any second!\n",
+         50},
         {150, 1, "You are famished!\n", 149},
         {151, 1, "", 150},
         {75, 10, "You are about to collapse any second!\n", 65},
@@ -107,7 +111,8 @@ TEST_F(DrainLife, WarnsForEveryThresholdTheFallCrosses)
 TEST_F(DrainLife, EachWarningComesOncePerGame)
 {
     for (int i = 0; i < 12; ++i) drain_life(100);
-    EXPECT_EQ(output(), "You are so hungry!\nYou are famished!\nYou are about to collapse any second!\n");
+    EXPECT_EQ(output(),
+              "You are so hungry!\nYou are famished!\nYou are about to collapse any second!\n");
     EXPECT_EQ(life, -200);
 }
 
@@ -132,7 +137,8 @@ protected:
     {
         cell_at(maze, 0, 0, default_cell, NORTH).is_wall = here_wall;
         for (const StepCase& step : step_cases)
-            cell_at(maze, step.x, step.y, default_cell, NORTH).is_wall = neighbour_walls[step.direction];
+            cell_at(maze, step.x, step.y, default_cell, NORTH).is_wall =
+                neighbour_walls[step.direction];
     }
 };
 

@@ -48,9 +48,9 @@ TEST(ItemFullName, ArticleByFirstPrintedWord)
 TEST(ItemFullName, OnlyIronAmongTheMaterialsTakesAn)
 {
     const char* expected[MATERIAL_COUNT] = {
-        "an iron cap",   "a fur cap",    "a platinum cap", "a gold cap",
+        "an iron cap",    "a fur cap",    "a platinum cap", "a gold cap",
         "a chromium cap", "a bronze cap", "a pewter cap",   "a bamboo cap",
-        "a silk cap",    "a steel cap",  "a leather cap",  "a glass cap",
+        "a silk cap",     "a steel cap",  "a leather cap",  "a glass cap",
     };
     for (std::int32_t material = 0; material < MATERIAL_COUNT; ++material)
         EXPECT_EQ(item_full_name({material, CAP, GOOD}, false), expected[material]);
@@ -59,7 +59,7 @@ TEST(ItemFullName, OnlyIronAmongTheMaterialsTakesAn)
 TEST(ItemFullName, LeggingsAndOverallsNeverTakeAnArticle)
 {
     // Iron and the conditions that begin with a vowel would take "an" on any other kind.
-    const char* condition_words[CONDITION_COUNT] = {"awesome", "excellent", "good", "average",
+    const char* condition_words[CONDITION_COUNT] = {"awesome", "excellent", "good",    "average",
                                                     "bad",     "poor",      "thrashed"};
     for (std::int32_t kind : {LEGGINGS, OVERALLS}) {
         std::string short_name = kind == LEGGINGS ? "iron leggings" : "iron overalls";
@@ -84,9 +84,14 @@ TEST(ItemNameForm, FourFormsWithoutArticles)
         int form;
         const char* phrase;
     } const cases[] = {
-        {4, "poor dagger"}, {3, "poor bamboo dagger"}, {2, "bamboo dagger"}, {1, "dagger"},
+        {4, "poor dagger"},
+        {3, "poor bamboo dagger"},
+        {2, "bamboo dagger"},
+        {1, "dagger"},
         // Every other number gives the condition-and-kind form.
-        {0, "poor dagger"}, {5, "poor dagger"},        {-1, "poor dagger"},
+        {0, "poor dagger"},
+        {5, "poor dagger"},
+        {-1, "poor dagger"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
@@ -102,12 +107,9 @@ TEST(CoinPhrase, SingularOnlyForExactlyOne)
         std::int32_t count;
         const char* phrase;
     } const cases[] = {
-        {1, 5, "5 gold coins"},
-        {5, 1, "1 wood coin"},
-        {0, 1, "1 platinum coin"},
-        {2, 2, "2 silver coins"},
-        {3, 11, "11 bronze coins"},
-        {4, 2147483647, "2147483647 copper coins"},
+        {1, 5, "5 gold coins"},     {5, 1, "1 wood coin"},
+        {0, 1, "1 platinum coin"},  {2, 2, "2 silver coins"},
+        {3, 11, "11 bronze coins"}, {4, 2147483647, "2147483647 copper coins"},
     };
     for (const auto& c : cases) EXPECT_EQ(coin_phrase(c.kind, c.count), c.phrase);
 }

@@ -36,24 +36,21 @@ TEST_P(PanelLayout, PrintsRowsBesideTextsThenTheRest)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PanelLayout,
     ::testing::Values(
-        PanelCase{"FewerTextsThanRows",
-                  {"ab", "cd", "ef"}, {"x\n"}, "ab | x\ncd |\nef |\n"},
-        PanelCase{"AsManyTextsAsRows",
-                  {"ab", "cd"}, {"x\n", "y\n"}, "ab | x\ncd | y\n"},
+        PanelCase{"FewerTextsThanRows", {"ab", "cd", "ef"}, {"x\n"}, "ab | x\ncd |\nef |\n"},
+        PanelCase{"AsManyTextsAsRows", {"ab", "cd"}, {"x\n", "y\n"}, "ab | x\ncd | y\n"},
         // First row 2 wide, longest 4, last 1: the field must be 2 blanks.
         PanelCase{"MoreTextsThanRowsGetAFieldAsWideAsTheFirstRow",
-                  {"ab", "abcd", "a"}, {"1\n", "2\n", "3\n", "4\n", "5\n"},
+                  {"ab", "abcd", "a"},
+                  {"1\n", "2\n", "3\n", "4\n", "5\n"},
                   "ab | 1\nabcd | 2\na | 3\n   | 4\n   | 5\n"},
-        PanelCase{"NoRowsLeavesTextsBare",
-                  {}, {"x\n", "y\n"}, "x\ny\n"},
-        PanelCase{"ALoneLineBreakStillTakesARow",
-                  {"ab", "cd"}, {"\n"}, "ab | \ncd |\n"},
+        PanelCase{"NoRowsLeavesTextsBare", {}, {"x\n", "y\n"}, "x\ny\n"},
+        PanelCase{"ALoneLineBreakStillTakesARow", {"ab", "cd"}, {"\n"}, "ab | \ncd |\n"},
         PanelCase{"TwoLinesInOneTextGetOneRow",
-                  {"ab", "cd", "ef"}, {"x\ny\n", "z\n"}, "ab | x\ny\ncd | z\nef |\n"},
-        PanelCase{"TextWithoutLineBreakRunsOn",
-                  {"ab", "cd"}, {"x", "y\n"}, "ab | xcd | y\n"},
-        PanelCase{"NoTextsAtAll",
-                  {"ab", "cd"}, {}, "ab |\ncd |\n"}),
+                  {"ab", "cd", "ef"},
+                  {"x\ny\n", "z\n"},
+                  "ab | x\ny\ncd | z\nef |\n"},
+        PanelCase{"TextWithoutLineBreakRunsOn", {"ab", "cd"}, {"x", "y\n"}, "ab | xcd | y\n"},
+        PanelCase{"NoTextsAtAll", {"ab", "cd"}, {}, "ab |\ncd |\n"}),
     [](const ::testing::TestParamInfo<PanelCase>& param) { return std::string(param.param.name); });
 
 TEST_F(SidePanelPrinter, ReturnsTheLengthOfTheTextAlone)

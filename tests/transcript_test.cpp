@@ -43,7 +43,9 @@ TEST_P(Transcript, ReplaysToTheRecordedBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, Transcript, ::testing::ValuesIn(game_names()),
-                         [](const ::testing::TestParamInfo<std::string>& game) { return game.param; });
+                         [](const ::testing::TestParamInfo<std::string>& game) {
+                             return game.param;
+                         });
 
 // A script without its transcript, or a transcript without its script, would
 // silently drop out of the replay above.

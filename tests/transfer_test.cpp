@@ -8,6 +8,8 @@
 #include "items/transfer.h"
 #include "support/game_fixture.h"
 
+// The case tables are laid out by hand, one case to a row group.
+// clang-format off
 namespace starveling::testing {
 namespace {
 
@@ -216,3 +218,4 @@ TEST_F(TransferTest, FailingLastElementRestoresBothPiles)
 
 }  // namespace
 }  // namespace starveling::testing
+// clang-format on

@@ -42,6 +42,7 @@ Then refuse(std::string_view message)
 
 // Rows are tried from the top; the first that matches is the only one run.
 // "look in " must stay above "look ", which would otherwise swallow it.
+// clang-format off
 const std::array<CommandRow, 21> command_table{{
     {Match::EXACT, {"i", "inv", "inventory"}, [](const std::string&) { show_inventory(); return Then::PROMPT; }},
     {Match::EXACT, {"n", "north", "go n", "go north"}, [](const std::string&) { return step_then(move_player(NORTH)); }},
@@ -65,6 +66,7 @@ const std::array<CommandRow, 21> command_table{{
     {Match::PREFIX, {"drop "}, [](const std::string& rest) { cmd_drop(rest); return Then::PROMPT; }},
     {Match::EXACT, {"help", "what", "?"}, [](const std::string&) { return Then::HELP_AND_LOOK_VIEW; }},
 }};
+// clang-format on
 
 // Returns the length of the matched literal, or nothing.
 std::optional<std::size_t> match_row(const CommandRow& row, std::string_view line)
@@ -86,10 +88,7 @@ Then run_line(const std::string& line)
     return Then::PROMPT;
 }
 
-void show_greeting()
-{
-    out_line("Welcome to the death trap.\n");
-}
+void show_greeting() { out_line("Welcome to the death trap.\n"); }
 
 // Stops at the three ends of a game; a failed write to the console ends it too,
 // since nobody can read the game any more and it must not run on unseen.

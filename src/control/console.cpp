@@ -116,8 +116,8 @@ bool console_read_line(std::string& line)
 {
     for (std::size_t scanned = console.input_pos;;) {
         const char* begin = console.input.data() + console.input_pos;
-        const void* end = std::memchr(console.input.data() + scanned, '\n',
-                                      console.input.size() - scanned);
+        const void* end =
+            std::memchr(console.input.data() + scanned, '\n', console.input.size() - scanned);
         if (end != nullptr) {
             std::size_t length = static_cast<std::size_t>(static_cast<const char*>(end) - begin);
             line.assign(begin, length);

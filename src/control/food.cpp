@@ -9,6 +9,7 @@ namespace starveling {
 
 // The texts are stored enciphered so that the menu is a surprise to anyone
 // who reads the binary rather than plays.
+// clang-format off
 const std::array<FoodOffer, FOOD_OFFER_COUNT> food_offers{{
     {"\xC8 \xC3\xC4\xC8\xD6\xD5 \xC3\xD0\xD5 \xC3\xCA\xD7 \xC8 \xCE\xD0\xCB\xC2", 50000.0f},
     {"\xC8 \xD7\xCA\xC8\xD6\xD5 \xD6\xD4\xC6\xCE\xCD\xD0\xCB\xC2 \xC9\xD0\xC2 \xD2\xD0\xD5\xC1 \xC1\xCA\xCB\xC4\xE0 \xC2\xCD\xC8\xDF\xC4", 35000.0f},
@@ -32,6 +33,7 @@ const std::array<FoodOffer, FOOD_OFFER_COUNT> food_offers{{
     {"\xC8 \xC3\xD0\xD6\xD5\xC3\xD4\xCD \xCA\xC3 \xC7\xCA\xD0\xCD\xC4\xC5 \xD7\xCA\xCA\xD5\xD6", 2.0f},
     {"\xC8 \xC5\xC4\xC8\xC5 \xD7\xC8\xD5", 1.0f},
 }};
+// clang-format on
 
 std::string decipher_food_name(const char* stored, int key)
 {

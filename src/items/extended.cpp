@@ -10,6 +10,7 @@ namespace starveling {
 namespace {
 
 // __extension__ keeps -Wpedantic quiet; GCC and Clang have the type on every 64-bit target.
+// NOLINTNEXTLINE(modernize-use-using): a using declaration takes no __extension__
 __extension__ typedef unsigned __int128 u128;
 
 // The x87 range for normal numbers; the game's values sit far inside it.
@@ -50,6 +51,7 @@ u128 shift_right_jamming(u128 v, int shift)
 Extended round_to_extended(bool negative, u128 magnitude, int scale)
 {
     const int width = bit_width(magnitude);
+    assert(width > 0);
     int exponent = scale + width - 1;
     std::uint64_t significand = 0;
     if (width <= 64) {
@@ -130,7 +132,7 @@ int sign_of(Extended x)
 
 Extended add_nonzero(Extended a, Extended b)
 {
-    if (compare_magnitude(a, b) < 0) std::swap(a, b);
+    if (std::is_lt(compare_magnitude(a, b))) std::swap(a, b);
     // The larger significand goes to bits 62..125: bit 126 takes a carry and
     // the 62 bits below catch what alignment shifts out of the smaller; only
     // what falls further is jammed into bit 0. Deep cancellation needs a
@@ -150,7 +152,8 @@ Extended ext_from_int(std::int64_t n)
 {
     const bool negative = n < 0;
     // 0 - u avoids overflowing on INT64_MIN.
-    const auto magnitude = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    const auto magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
     return from_integer(negative, magnitude, 0);
 }
 
@@ -206,11 +209,11 @@ std::weak_ordering operator<=>(Extended a, Extended b)
     const int sign_a = sign_of(a);
     const int sign_b = sign_of(b);
     if (sign_a != sign_b || sign_a == 0) return sign_a <=> sign_b;
-    const std::strong_ordering magnitude = compare_magnitude(a, b);
-    return sign_a > 0 ? magnitude : 0 <=> magnitude;
+    // Between two negatives the larger magnitude is the smaller value.
+    return sign_a > 0 ? compare_magnitude(a, b) : compare_magnitude(b, a);
 }
 
-bool operator==(Extended a, Extended b) { return (a <=> b) == 0; }
+bool operator==(Extended a, Extended b) { return std::is_eq(a <=> b); }
 
 double ext_to_double(Extended x) { return std::bit_cast<double>(to_binary(x, 52, 11)); }
 

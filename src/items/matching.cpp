@@ -35,7 +35,8 @@ CountedName split_count(std::string_view name)
     std::size_t end = name.size();
     while (end > 0 && is_digit(name[end - 1])) --end;
     std::int64_t count = 0;
-    for (char digit : name.substr(end)) count = std::min<std::int64_t>(count * 10 + (digit - '0'), COUNT_LIMIT);
+    for (char digit : name.substr(end))
+        count = std::min<std::int64_t>(count * 10 + (digit - '0'), COUNT_LIMIT);
     std::size_t base_end = end;
     while (base_end > 0 && name[base_end - 1] == ' ') --base_end;
     return {name.substr(0, base_end), base_end < name.size(), static_cast<std::int32_t>(count)};

@@ -38,7 +38,8 @@ CoinRequest read_coin_request(std::string_view name)
     if (i == name.size() || !is_digit(name[i])) return {false, 0, skip_blanks(name)};
     constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
     std::int64_t value = 0;
-    for (; i < name.size() && is_digit(name[i]); ++i) value = std::min(value * 10 + (name[i] - '0'), limit);
+    for (; i < name.size() && is_digit(name[i]); ++i)
+        value = std::min(value * 10 + (name[i] - '0'), limit);
     value = negative ? -value : std::min<std::int64_t>(value, limit - 1);
     return {true, value, skip_blanks(name.substr(i))};
 }
@@ -63,7 +64,8 @@ bool move_coins(ItemPile& source, ItemPile& destination, const CoinRequest& requ
                 MovedList& moved, bool all, bool& any)
 {
     for (int kind; (kind = match_coin_kind(source, request.coin_name, all, 0)) != NOT_FOUND;) {
-        std::int32_t batch = request.has_count ? static_cast<std::int32_t>(request.count) : source.coins[kind];
+        std::int32_t batch =
+            request.has_count ? static_cast<std::int32_t>(request.count) : source.coins[kind];
         if (source.coins[kind] < batch) return false;
         destination.coins[kind] += batch;
         source.coins[kind] -= batch;

@@ -14,8 +14,8 @@ MazeCell& cell_at(Maze& maze, std::int32_t x, std::int32_t y, const MazeCell& ne
 
 MazeColumn& column_at(Maze& maze, std::int32_t x) { return maze[x]; }
 
-MazeCell& cell_in_column(MazeColumn& column, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
-                         std::int32_t direction)
+MazeCell& cell_in_column(MazeColumn& column, std::int32_t x, std::int32_t y,
+                         const MazeCell& neighbour, std::int32_t direction)
 {
     random_seed(cell_seed(x, y));
     auto found = column.lower_bound(y);

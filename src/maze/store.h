@@ -17,7 +17,7 @@ const MazeCell* find_cell(const Maze& maze, std::int32_t x, std::int32_t y);
 using MazeColumn = Maze::mapped_type;
 MazeColumn& column_at(Maze& maze, std::int32_t x);
 // Exactly cell_at, given the column of x.
-MazeCell& cell_in_column(MazeColumn& column, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
-                         std::int32_t direction);
+MazeCell& cell_in_column(MazeColumn& column, std::int32_t x, std::int32_t y,
+                         const MazeCell& neighbour, std::int32_t direction);
 
 }  // namespace starveling

@@ -12,7 +12,10 @@ namespace starveling {
 namespace {
 
 // Each addition is formed at extended precision and stored back to the double.
-double add_to_total(double total, Extended value) { return ext_to_double(ext_from_double(total) + value); }
+double add_to_total(double total, Extended value)
+{
+    return ext_to_double(ext_from_double(total) + value);
+}
 
 }  // namespace
 

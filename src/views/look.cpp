@@ -35,10 +35,13 @@ struct RevealColumns {
     std::array<MazeColumn*, 2 * REVEAL_REACH_WE + 3> by_offset{};
 };
 
+// Offsets from the player, shifted to start at 0, index the view's small tables.
+std::size_t slot(std::int32_t shifted_offset) { return static_cast<std::size_t>(shifted_offset); }
+
 MazeCell& fetch(RevealColumns& columns, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
                 std::int32_t direction)
 {
-    MazeColumn*& column = columns.by_offset[static_cast<std::size_t>(x - pos_x + REVEAL_REACH_WE + 1)];
+    MazeColumn*& column = columns.by_offset[slot(x - pos_x + REVEAL_REACH_WE + 1)];
     if (column == nullptr) column = &column_at(maze, x);
     return cell_in_column(*column, x, y, neighbour, direction);
 }
@@ -74,7 +77,8 @@ Surroundings reveal()
     Surroundings seen{&here, {}};
     for (std::int32_t direction = NORTH; direction <= EAST; ++direction) {
         Offset step = direction_offsets[direction];
-        seen.neighbours[direction] = &fetch(columns, pos_x + step.dx, pos_y + step.dy, here, direction);
+        seen.neighbours[direction] =
+            &fetch(columns, pos_x + step.dx, pos_y + step.dy, here, direction);
     }
     walk_line(columns, here, SOUTH, REVEAL_REACH_NS);
     walk_line(columns, here, NORTH, REVEAL_REACH_NS);
@@ -96,7 +100,7 @@ void draw_column(std::vector<std::string>& rows, std::size_t map_column, const M
 {
     for (auto cell = cells.lower_bound(pos_y - MAP_RADIUS_NS);
          cell != cells.end() && cell->first <= pos_y + MAP_RADIUS_NS; ++cell) {
-        std::size_t row = static_cast<std::size_t>(cell->first - pos_y + MAP_RADIUS_NS);
+        std::size_t row = slot(cell->first - pos_y + MAP_RADIUS_NS);
         rows[row][map_column] = glyph_of(cell->second);
     }
 }
@@ -110,7 +114,7 @@ SidePanel draw_map()
     panel.rows.assign(2 * MAP_RADIUS_NS + 1, std::string(2 * MAP_RADIUS_WE + 1, ' '));
     for (auto column = maze.lower_bound(pos_x - MAP_RADIUS_WE);
          column != maze.end() && column->first <= pos_x + MAP_RADIUS_WE; ++column)
-        draw_column(panel.rows, static_cast<std::size_t>(column->first - pos_x + MAP_RADIUS_WE), column->second);
+        draw_column(panel.rows, slot(column->first - pos_x + MAP_RADIUS_WE), column->second);
     panel.rows[MAP_RADIUS_NS][MAP_RADIUS_WE] = '@';
     return panel;
 }
@@ -141,7 +145,8 @@ std::string tunnel_line(const MazeCell& here)
 
 std::string exits_line(const Surroundings& seen)
 {
-    static constexpr std::array<std::string_view, 4> exit_words{" north", " south", " west", " east"};
+    static constexpr std::array<std::string_view, 4> exit_words{" north", " south", " west",
+                                                                " east"};
     std::string line = "Exits:";
     for (std::int32_t direction = NORTH; direction <= EAST; ++direction)
         if (seen.neighbours[direction]->is_wall == 0) line += exit_words[direction];
@@ -157,7 +162,8 @@ void print_cell_lines(SidePanel& panel, const Surroundings& seen)
     bool has_chest = here.chest_strength > 0;
     if (has_chest || pile_value(here.contents) > ext_from_int(0)) print_with_panel(panel, "\n");
     if (has_chest) print_with_panel(panel, "a chest\n");
-    for (const Item& item : here.contents.items) print_with_panel(panel, item_full_name(item, true) + "\n");
+    for (const Item& item : here.contents.items)
+        print_with_panel(panel, item_full_name(item, true) + "\n");
     for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
         std::int32_t count = here.contents.coins[kind];
         if (count == 0) continue;

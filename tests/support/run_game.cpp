@@ -34,8 +34,8 @@ void redirect(const std::string& path, int fd, int flags, int pipe_end)
 
 // Runs in the forked child, so it only makes system calls: everything it needs
 // was prepared before the fork.
-[[noreturn]] void exec_game(const RunOptions& options, char* const* argv, char* const* envp, int in_pipe,
-                            int out_pipe, int err_pipe)
+[[noreturn]] void exec_game(const RunOptions& options, char* const* argv, char* const* envp,
+                            int in_pipe, int out_pipe, int err_pipe)
 {
     redirect(options.stdin_path, STDIN_FILENO, O_RDONLY, in_pipe);
     redirect(options.stdout_path, STDOUT_FILENO, O_WRONLY, out_pipe);
@@ -54,8 +54,9 @@ std::vector<std::string> environment_with(const std::vector<std::string>& entrie
     std::vector<std::string> merged = entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string inherited = *entry;
-        bool replaced = std::any_of(entries.begin(), entries.end(),
-                                    [&](const std::string& e) { return name_of(e) == name_of(inherited); });
+        bool replaced = std::any_of(entries.begin(), entries.end(), [&](const std::string& e) {
+            return name_of(e) == name_of(inherited);
+        });
         if (!replaced) merged.push_back(inherited);
     }
     return merged;
@@ -134,7 +135,8 @@ void pump(const std::string& input, const RunOptions& options, Pipes fds, pid_t 
     while (fds.in >= 0 || fds.out >= 0 || fds.err >= 0) {
         int wait_ms = -1;
         if (options.timeout.count() > 0 && !run.timed_out) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) {
                 // A game that keeps writing must not outrun the deadline either.
                 ::kill(pid, SIGKILL);
@@ -164,7 +166,8 @@ GameRun run_game(const std::string& input, const RunOptions& options)
 {
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<char*> argv{const_cast<char*>(STARVELING_BINARY)};
-    for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : options.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     std::vector<std::string> environment = environment_with(options.environment);
     std::vector<char*> envp;
@@ -173,7 +176,8 @@ GameRun run_game(const std::string& input, const RunOptions& options)
     int in[2], out[2], err[2];
     // Close-on-exec, so a game started meanwhile from another thread cannot
     // hold these pipes open; the dup2 in the child clears it for the game's own three.
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+        return {};
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(in[1]), ::close(out[0]), ::close(err[0]);
@@ -194,7 +198,10 @@ GameRun run_game(const std::string& input, const RunOptions& options)
     return run;
 }
 
-std::string test_data(const std::string& name) { return std::string(STARVELING_TEST_DATA) + "/" + name; }
+std::string test_data(const std::string& name)
+{
+    return std::string(STARVELING_TEST_DATA) + "/" + name;
+}
 
 std::string read_file(const std::string& path)
 {

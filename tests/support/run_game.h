@@ -14,8 +14,8 @@ namespace starveling::testing {
 struct GameRun {
     std::string out;
     std::string err;
-    int exit_code = -1;   // -1 when the process did not exit normally
-    int signal = 0;       // the signal that ended it, if any
+    int exit_code = -1;      // -1 when the process did not exit normally
+    int signal = 0;          // the signal that ended it, if any
     bool timed_out = false;  // killed because it outran RunOptions::timeout
     // The child's peak resident set in KiB (ru_maxrss). A forked child starts
     // with its parent's resident pages, so this is only the game's own peak

@@ -16,14 +16,16 @@ constexpr std::string_view PROMPT_OPEN = "[life:";
 constexpr std::string_view PROMPT_CLOSE = "]> ";
 
 // Finds the next prompt at or after from; returns its position and life, or npos.
-std::size_t find_prompt(std::string_view output, std::size_t from, std::int32_t& life, std::size_t& length)
+std::size_t find_prompt(std::string_view output, std::size_t from, std::int32_t& life,
+                        std::size_t& length)
 {
     for (std::size_t at = output.find(PROMPT_OPEN, from); at != std::string_view::npos;
          at = output.find(PROMPT_OPEN, at + 1)) {
         const char* first = output.data() + at + PROMPT_OPEN.size();
         const char* last = output.data() + output.size();
         auto [end, error] = std::from_chars(first, last, life);
-        if (error != std::errc{} || !std::string_view(end, static_cast<std::size_t>(last - end)).starts_with(PROMPT_CLOSE))
+        if (error != std::errc{} ||
+            !std::string_view(end, static_cast<std::size_t>(last - end)).starts_with(PROMPT_CLOSE))
             continue;
         length = static_cast<std::size_t>(end - (output.data() + at)) + PROMPT_CLOSE.size();
         return at;
@@ -64,19 +66,28 @@ Parsed parse(std::string_view text)
         std::string_view rest = line.substr(row.size());
         if (i >= MAP_ROWS) {
             if (rows_alone || row != std::string(MAP_WIDTH, ' ') || !rest.starts_with(" | "))
-                return {{}, {}, "line " + std::to_string(i + 1) + " lacks the blank field: " + std::string(line)};
+                return {{},
+                        {},
+                        "line " + std::to_string(i + 1) +
+                            " lacks the blank field: " + std::string(line)};
             view.texts.emplace_back(rest.substr(3));
             continue;
         }
         if (row.size() != MAP_WIDTH || !std::all_of(row.begin(), row.end(), is_map_glyph))
-            return {{}, {}, "map row " + std::to_string(i + 1) + " is not eleven glyphs: " + std::string(line)};
+            return {
+                {},
+                {},
+                "map row " + std::to_string(i + 1) + " is not eleven glyphs: " + std::string(line)};
         view.rows.emplace_back(row);
         if (rest == " |") {
             rows_alone = true;
         } else if (!rows_alone && rest.starts_with(" | ")) {
             view.texts.emplace_back(rest.substr(3));
         } else {
-            return {{}, {}, "line " + std::to_string(i + 1) + " has no bar where expected: " + std::string(line)};
+            return {{},
+                    {},
+                    "line " + std::to_string(i + 1) +
+                        " has no bar where expected: " + std::string(line)};
         }
     }
     for (std::size_t i = 0; i < MAP_ROWS; ++i) {
@@ -111,20 +122,27 @@ Transcript split_transcript(std::string_view output)
 ::testing::AssertionResult is_look_view(std::string_view text, std::string_view position)
 {
     Parsed view = parse(text);
-    if (!view.problem.empty()) return ::testing::AssertionFailure() << "the text " << view.problem << ":\n" << text;
-    if (view.texts.size() < 2) return ::testing::AssertionFailure() << "no tunnel and exits lines:\n" << text;
+    if (!view.problem.empty())
+        return ::testing::AssertionFailure() << "the text " << view.problem << ":\n" << text;
+    if (view.texts.size() < 2)
+        return ::testing::AssertionFailure() << "no tunnel and exits lines:\n" << text;
     const std::string& tunnel = view.texts[0];
-    bool known_adjective = std::any_of(tunnel_adjectives.begin(), tunnel_adjectives.end(), [&](const auto& adjective) {
-        return tunnel == "In a " + std::string(adjective.name) + " tunnel at " + std::string(position);
-    });
+    bool known_adjective =
+        std::any_of(tunnel_adjectives.begin(), tunnel_adjectives.end(), [&](const auto& adjective) {
+            return tunnel ==
+                   "In a " + std::string(adjective.name) + " tunnel at " + std::string(position);
+        });
     if (!known_adjective)
-        return ::testing::AssertionFailure() << "the tunnel line is not at " << position << ": " << tunnel;
+        return ::testing::AssertionFailure()
+               << "the tunnel line is not at " << position << ": " << tunnel;
     std::string_view exits = view.texts[1];
-    if (!exits.starts_with("Exits:")) return ::testing::AssertionFailure() << "no exits line: " << exits;
+    if (!exits.starts_with("Exits:"))
+        return ::testing::AssertionFailure() << "no exits line: " << exits;
     exits.remove_prefix(6);
     for (std::string_view word : {" north", " south", " west", " east"})
         if (exits.starts_with(word)) exits.remove_prefix(word.size());
-    if (!exits.empty()) return ::testing::AssertionFailure() << "a garbled exits line: " << view.texts[1];
+    if (!exits.empty())
+        return ::testing::AssertionFailure() << "a garbled exits line: " << view.texts[1];
     return ::testing::AssertionSuccess();
 }
 
