@@ -22,13 +22,6 @@ constexpr std::int32_t TALL = 2;
 constexpr int COPPER = 4;
 constexpr std::int32_t ROCK = 2;
 
-constexpr const char* EMPTY_HANDED_REPORT =
-    "byebye\n"
-    "[life:1000] Game over\n"
-    "You managed to collect stuff worth 0.00 gold.\n"
-    "With all your possessions, you purchase only hungry dreams. You consume your reward eagerly.\n"
-    "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n";
-
 // A tall tunnel at (0, 0) holding two silk ties and 3 copper coins, open only
 // to the north, with an empty tunnel there; the player carries an iron cap.
 class Commands : public GameTest {

@@ -24,13 +24,6 @@ constexpr std::int32_t AWESOME = 0, EXCELLENT = 1, AVERAGE = 3;
 
 using Coins = std::array<std::int32_t, COIN_KIND_COUNT>;
 
-constexpr const char* EMPTY_HANDED_REPORT =
-    "byebye\n"
-    "[life:1000] Game over\n"
-    "You managed to collect stuff worth 0.00 gold.\n"
-    "With all your possessions, you purchase only hungry dreams. You consume your reward eagerly.\n"
-    "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n";
-
 struct ReportCase {
     const char* situation;
     std::int32_t life;

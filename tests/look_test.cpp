@@ -12,6 +12,7 @@
 #include "maze/generation.h"
 #include "maze/random.h"
 #include "maze/store.h"
+#include "support/cells.h"
 #include "support/game_fixture.h"
 #include "support/run_game.h"
 #include "views/look.h"
@@ -43,15 +44,6 @@ std::size_t cell_count()
     std::size_t count = 0;
     for (const auto& column : maze) count += column.second.size();
     return count;
-}
-
-void expect_same_cell(const MazeCell& actual, const MazeCell& expected)
-{
-    EXPECT_EQ(actual.is_wall, expected.is_wall);
-    EXPECT_EQ(actual.adjective, expected.adjective);
-    EXPECT_EQ(actual.chest_strength, expected.chest_strength);
-    EXPECT_EQ(actual.heading, expected.heading);
-    EXPECT_EQ(actual.contents, expected.contents);
 }
 
 bool same_cell(const MazeCell& a, const MazeCell& b)

@@ -8,6 +8,7 @@
 
 #include "control/state.h"
 #include "maze/store.h"
+#include "support/cells.h"
 #include "support/draws.h"
 
 namespace starveling::testing {
@@ -59,15 +60,6 @@ TEST(CellSeed, ColumnsTwoToTheTwentyApartShareEverySeed)
     for (std::int32_t x : {MIN, -7, 0, 5, MAX - 1048576})
         for (std::int32_t y : {MIN, -1, 0, 7, MAX})
             EXPECT_EQ(cell_seed(x + 1048576, y), cell_seed(x, y)) << "(" << x << ", " << y << ")";
-}
-
-void expect_same_cell(const MazeCell& actual, const MazeCell& expected)
-{
-    EXPECT_EQ(actual.is_wall, expected.is_wall);
-    EXPECT_EQ(actual.adjective, expected.adjective);
-    EXPECT_EQ(actual.chest_strength, expected.chest_strength);
-    EXPECT_EQ(actual.heading, expected.heading);
-    EXPECT_EQ(actual.contents, expected.contents);
 }
 
 // A cell unlike anything generation would make on its own.

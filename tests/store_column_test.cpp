@@ -3,18 +3,10 @@
 
 #include "maze/random.h"
 #include "maze/store.h"
+#include "support/cells.h"
 
 namespace starveling::testing {
 namespace {
-
-void expect_same_cell(const MazeCell& actual, const MazeCell& expected)
-{
-    EXPECT_EQ(actual.is_wall, expected.is_wall);
-    EXPECT_EQ(actual.adjective, expected.adjective);
-    EXPECT_EQ(actual.chest_strength, expected.chest_strength);
-    EXPECT_EQ(actual.heading, expected.heading);
-    EXPECT_EQ(actual.contents, expected.contents);
-}
 
 std::uint64_t state_after_seeding(std::int32_t x, std::int32_t y)
 {

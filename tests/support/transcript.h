@@ -19,6 +19,14 @@ inline constexpr std::string_view HELP =
     "\tquit\n\thelp\n\nYou are starving. You are trying to find enough stuff to sell\n"
     "for food before you die. Beware, food is very expensive here.\n\n";
 
+// The final report of a game that ends at once, carrying nothing, with full life.
+inline constexpr const char* EMPTY_HANDED_REPORT =
+    "byebye\n"
+    "[life:1000] Game over\n"
+    "You managed to collect stuff worth 0.00 gold.\n"
+    "With all your possessions, you purchase only hungry dreams. You consume your reward eagerly.\n"
+    "YOU DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.\n";
+
 // What followed one prompt, up to the next prompt or the end of the output.
 struct Turn {
     std::int32_t life;
