@@ -86,11 +86,14 @@ Extended coin_value(int kind, std::int32_t count)
     return ext_from_int(count) * ext_from_float(coin_kinds[kind].number);
 }
 
+// Kinds without coins are skipped: adding an exact zero to a sum that is never
+// negative leaves it as it is, and most piles hold no coins at all.
 Extended pile_value(const ItemPile& pile)
 {
     Extended sum = ext_from_int(0);
     for (const Item& item : pile.items) sum += item_value(item);
-    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) sum += coin_value(kind, pile.coins[kind]);
+    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind)
+        if (pile.coins[kind] != 0) sum += coin_value(kind, pile.coins[kind]);
     return sum;
 }
 
@@ -99,7 +102,8 @@ Extended pile_value(const ItemPile& pile)
 Extended pile_weight(const ItemPile& pile)
 {
     Extended sum = ext_from_int(0);
-    for (std::int32_t count : pile.coins) sum += ext_from_int(count) / ext_from_int(100);
+    for (std::int32_t count : pile.coins)
+        if (count != 0) sum += ext_from_int(count) / ext_from_int(100);
     for (const Item& item : pile.items) sum += ext_from_float(item_weight(item));
     return sum;
 }
