@@ -61,6 +61,10 @@ float item_weight(const Item& item);
 Extended coin_value(int kind, std::int32_t count);
 Extended pile_value(const ItemPile& pile);
 Extended pile_weight(const ItemPile& pile);
+// Most cells hold nothing; this answers for them without any arithmetic.
 bool pile_is_empty(const ItemPile& pile);
+// A running total kept in a double: each addition is formed at extended
+// precision and stored back to the double.
+double add_to_total(double total, Extended value);
 
 }  // namespace starveling

@@ -13,4 +13,9 @@ std::string join_english(const std::vector<std::string>& entries)
     return text;
 }
 
+std::string_view is_or_are(std::string_view name)
+{
+    return !name.empty() && name.back() == 's' ? "are" : "is";
+}
+
 }  // namespace starveling

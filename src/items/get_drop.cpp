@@ -5,6 +5,7 @@
 #include "control/movement.h"
 #include "control/state.h"
 #include "items/english.h"
+#include "items/matching.h"
 #include "items/transfer.h"
 #include "maze/store.h"
 
@@ -14,21 +15,6 @@ namespace {
 
 constexpr std::int32_t GET_COST_PER_THING = 2;
 constexpr std::int32_t DROP_COST_PER_THING = 1;
-
-// "all" alone means everything; "all " in front means every match of the rest,
-// which keeps any further blanks.
-bool take_all_prefix(std::string& argument)
-{
-    if (argument == "all") {
-        argument.clear();
-        return true;
-    }
-    if (argument.starts_with("all ")) {
-        argument.erase(0, 4);
-        return true;
-    }
-    return false;
-}
 
 void report_moved(std::string_view verb, const MovedList& moved)
 {
@@ -56,7 +42,7 @@ void cmd_get(std::string argument)
     if (moved.empty()) {
         // The player's text is echoed whole, every byte as typed.
         out_text("There ");
-        out_text(!argument.empty() && argument.back() == 's' ? "are" : "is");
+        out_text(is_or_are(argument));
         out_text(" no ");
         out_text(argument);
         out_line(" here!");

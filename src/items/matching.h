@@ -1,6 +1,7 @@
 // Turning one typed name into a coin kind or an item position in a pile.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "items/catalogue.h"
@@ -14,5 +15,10 @@ int match_coin_kind(const ItemPile& pile, std::string_view name, bool match_empt
 // The position of the item the name denotes from start on; a trailing count n
 // ("cap 2") asks for the n-th match.
 int match_item(const ItemPile& pile, std::string_view name, bool match_empty, int start);
+
+// "all" alone means every thing and leaves the name empty; "all " in front
+// means every match of the rest, which keeps any further blanks. Returns
+// whether the name asked for all.
+bool take_all_prefix(std::string& name);
 
 }  // namespace starveling

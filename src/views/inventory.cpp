@@ -9,16 +9,6 @@
 
 namespace starveling {
 
-namespace {
-
-// Each addition is formed at extended precision and stored back to the double.
-double add_to_total(double total, Extended value)
-{
-    return ext_to_double(ext_from_double(total) + value);
-}
-
-}  // namespace
-
 void show_inventory()
 {
     double items_total = 0;

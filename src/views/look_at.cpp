@@ -6,6 +6,7 @@
 #include "control/console.h"
 #include "control/food.h"
 #include "control/state.h"
+#include "items/english.h"
 #include "items/matching.h"
 #include "items/naming.h"
 #include "maze/store.h"
@@ -40,7 +41,7 @@ int search_items(const ItemPile& pile, Search& search)
     for (int p = match_item(pile, search.name, search.all_mode, 0); p != NOT_FOUND;
          p = match_item(pile, search.name, search.all_mode, p + 1)) {
         Extended value = describe_item(pile, p, search.look_in, search.all_mode);
-        search.items_total = ext_to_double(ext_from_double(search.items_total) + value);
+        search.items_total = add_to_total(search.items_total, value);
         ++described;
     }
     search.found += described;
@@ -89,7 +90,7 @@ void report_nothing_found(const MazeCell& here, const Search& search)
     } else {
         // The player's text is echoed whole, every byte as typed.
         out_text("There ");
-        out_text(!search.name.empty() && search.name.back() == 's' ? "are" : "is");
+        out_text(is_or_are(search.name));
         out_text(" no ");
         out_text(search.name);
         out_line(" here that you can look at.");
@@ -101,14 +102,7 @@ void report_nothing_found(const MazeCell& here, const Search& search)
 void look_at(std::string name, bool look_in)
 {
     const MazeCell& here = cell_at(maze, pos_x, pos_y, default_cell, NORTH);
-    bool all_mode = false;
-    if (name == "all") {
-        name.clear();
-        all_mode = true;
-    } else if (name.starts_with("all ")) {
-        name.erase(0, 4);
-        all_mode = true;
-    }
+    bool all_mode = take_all_prefix(name);
     Search search{name, look_in, all_mode};
     search_piles(here.contents, search);
     if (search.found == 0) {
