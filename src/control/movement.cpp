@@ -23,18 +23,11 @@ constexpr std::array<HungerWarning, 3> hunger_warnings{{
     {COLLAPSE_THRESHOLD, "You are about to collapse any second!"},
 }};
 
-struct Step {
-    std::int32_t dx;
-    std::int32_t dy;
-};
-
-constexpr std::array<Step, 4> steps{{{0, -1}, {0, 1}, {-1, 0}, {1, 0}}};
-
 }  // namespace
 
 bool move_player(Direction direction)
 {
-    Step step = steps[direction];
+    Offset step = direction_offsets[direction];
     // The target exists already (the last look view fetched all four
     // neighbours), so the neighbour and direction passed here are never used.
     const MazeCell& target = cell_at(maze, pos_x + step.dx, pos_y + step.dy, default_cell, NORTH);

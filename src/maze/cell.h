@@ -1,6 +1,7 @@
 // The maze's cell record, its store type, direction codes and coordinate seeds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 
@@ -10,6 +11,14 @@ namespace starveling {
 
 // Generation adds to these codes and keeps the low two bits, so the numbers matter.
 enum Direction : std::int32_t { NORTH = 0, SOUTH = 1, WEST = 2, EAST = 3 };
+
+struct Offset {
+    std::int32_t dx;
+    std::int32_t dy;
+};
+
+// Indexed by direction code: the step from a cell to its neighbour that way.
+inline constexpr std::array<Offset, 4> direction_offsets{{{0, -1}, {0, 1}, {-1, 0}, {1, 0}}};
 
 struct MazeCell {
     std::int32_t is_wall = 0;  // generation stores 2 for rock; readers test for nonzero

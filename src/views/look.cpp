@@ -15,14 +15,6 @@ namespace starveling {
 
 namespace {
 
-struct Offset {
-    std::int32_t dx;
-    std::int32_t dy;
-};
-
-// Indexed by direction code: the step from a cell to its neighbour that way.
-constexpr std::array<Offset, 4> direction_offsets{{{0, -1}, {0, 1}, {-1, 0}, {1, 0}}};
-
 struct Surroundings {
     const MazeCell* here;
     std::array<const MazeCell*, 4> neighbours;  // by direction code
