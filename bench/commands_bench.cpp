@@ -5,7 +5,7 @@
 #include <string>
 
 #include "control/commands.h"
-#include "control/state.h"
+#include "game/state.h"
 #include "support.h"
 #include "views/look.h"
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "control/state.h"
+#include "game/state.h"
 #include "items/matching.h"
-#include "items/transfer.h"
+#include "game/transfer.h"
 #include "support.h"
 
 namespace starveling::bench {

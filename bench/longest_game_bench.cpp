@@ -6,7 +6,7 @@
 #include <malloc.h>
 #include <vector>
 
-#include "control/state.h"
+#include "game/state.h"
 #include "support.h"
 #include "views/look.h"
 

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "control/state.h"
+#include "game/state.h"
 #include "maze/generation.h"
-#include "maze/random.h"
+#include "core/random.h"
 #include "maze/store.h"
 #include "support.h"
 

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "control/console.h"
-#include "control/movement.h"
-#include "control/state.h"
+#include "core/console.h"
+#include "game/movement.h"
+#include "game/state.h"
 #include "views/look.h"
 
 namespace starveling::bench {

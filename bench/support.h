@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "control/state.h"
+#include "game/state.h"
 #include "items/catalogue.h"
 #include "maze/cell.h"
 

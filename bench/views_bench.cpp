@@ -1,7 +1,7 @@
 // The look view: the first view of a position nobody has seen, and a view of one already revealed.
 #include <benchmark/benchmark.h>
 
-#include "control/state.h"
+#include "game/state.h"
 #include "support.h"
 #include "views/look.h"
 

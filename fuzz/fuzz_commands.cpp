@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "control/commands.h"
-#include "control/console.h"
-#include "control/state.h"
+#include "core/console.h"
+#include "game/state.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "control/game_over.h"
-#include "control/state.h"
+#include "game/game_over.h"
+#include "game/state.h"
 #include "items/catalogue.h"
 #include "support/game_fixture.h"
 #include "support/long_double.h"

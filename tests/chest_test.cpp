@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "control/commands.h"
-#include "maze/chest.h"
+#include "game/chest.h"
 #include "maze/store.h"
 #include "support/draws.h"
 #include "support/game_fixture.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "control/commands.h"
-#include "control/console.h"
-#include "control/state.h"
+#include "core/console.h"
+#include "game/state.h"
 #include "support/run_game.h"
 
 namespace starveling::testing {

@@ -1,5 +1,5 @@
 // Extended must give x87 long double's bits exactly: checked against the hardware on x86-64, by hand everywhere.
-#include "items/extended.h"
+#include "core/extended.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "control/food.h"
+#include "items/food.h"
 
 namespace starveling::testing {
 namespace {

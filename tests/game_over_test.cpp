@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "control/game_over.h"
+#include "game/game_over.h"
 #include "support/game_fixture.h"
 #include "support/run_game.h"
 #include "support/transcript.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "control/state.h"
+#include "game/state.h"
 #include "maze/generation.h"
 #include "maze/store.h"
 #include "support/draws.h"

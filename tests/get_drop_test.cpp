@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "control/state.h"
-#include "items/get_drop.h"
+#include "game/state.h"
+#include "game/get_drop.h"
 #include "maze/store.h"
 #include "support/game_fixture.h"
 

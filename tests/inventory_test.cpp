@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/movement.h"
+#include "game/movement.h"
 #include "support/game_fixture.h"
 #include "views/inventory.h"
 

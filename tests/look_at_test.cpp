@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "control/state.h"
+#include "game/state.h"
 #include "maze/store.h"
 #include "support/game_fixture.h"
 #include "views/look_at.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "control/state.h"
+#include "game/state.h"
 #include "support/game_fixture.h"
 #include "views/look.h"
 

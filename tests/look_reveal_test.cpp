@@ -7,7 +7,7 @@
 #include <tuple>
 #include <utility>
 
-#include "control/state.h"
+#include "game/state.h"
 #include "maze/store.h"
 #include "support/game_fixture.h"
 #include "views/look.h"

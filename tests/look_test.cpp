@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "maze/generation.h"
-#include "maze/random.h"
+#include "core/random.h"
 #include "maze/store.h"
 #include "support/cells.h"
 #include "support/game_fixture.h"

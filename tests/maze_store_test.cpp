@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "control/state.h"
+#include "game/state.h"
 #include "maze/store.h"
 #include "support/cells.h"
 #include "support/draws.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "control/movement.h"
+#include "game/movement.h"
 #include "items/catalogue.h"
 #include "support/game_fixture.h"
 

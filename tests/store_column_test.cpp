@@ -1,7 +1,7 @@
 // column_at and cell_in_column: an existing cell comes back unchanged and freshly seeded; an empty column shows nothing.
 #include <gtest/gtest.h>
 
-#include "maze/random.h"
+#include "core/random.h"
 #include "maze/store.h"
 #include "support/cells.h"
 

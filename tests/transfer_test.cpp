@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "items/transfer.h"
+#include "game/transfer.h"
 #include "support/game_fixture.h"
 
 // The case tables are laid out by hand, one case to a row group.

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "control/console.h"
-#include "control/game_over.h"
-#include "control/movement.h"
-#include "control/state.h"
-#include "items/get_drop.h"
-#include "maze/chest.h"
+#include "core/console.h"
+#include "game/game_over.h"
+#include "game/movement.h"
+#include "game/state.h"
+#include "game/get_drop.h"
+#include "game/chest.h"
 #include "views/inventory.h"
 #include "views/look.h"
 #include "views/look_at.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "items/extended.h"
+#include "core/extended.h"
 
 namespace starveling {
 

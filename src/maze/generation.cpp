@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "maze/random.h"
+#include "core/random.h"
 
 namespace starveling {
 

@@ -2,7 +2,7 @@
 #include "maze/store.h"
 
 #include "maze/generation.h"
-#include "maze/random.h"
+#include "core/random.h"
 
 namespace starveling {
 

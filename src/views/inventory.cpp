@@ -1,10 +1,10 @@
 // The inventory listing with its totals, step cost and purchase estimate.
 #include "views/inventory.h"
 
-#include "control/console.h"
-#include "control/food.h"
-#include "control/movement.h"
-#include "control/state.h"
+#include "core/console.h"
+#include "items/food.h"
+#include "game/movement.h"
+#include "game/state.h"
 #include "items/naming.h"
 
 namespace starveling {

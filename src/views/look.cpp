@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "control/state.h"
+#include "game/state.h"
 #include "items/naming.h"
 #include "maze/store.h"
 #include "views/panel.h"

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "control/console.h"
-#include "control/food.h"
-#include "control/state.h"
+#include "core/console.h"
+#include "items/food.h"
+#include "game/state.h"
 #include "items/english.h"
 #include "items/matching.h"
 #include "items/naming.h"

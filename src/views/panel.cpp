@@ -1,7 +1,7 @@
 // The side-panel printer: map rows beside text lines, the bar kept in one column.
 #include "views/panel.h"
 
-#include "control/console.h"
+#include "core/console.h"
 
 namespace starveling {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "maze/random.h"
+#include "core/random.h"
 
 namespace starveling::testing {
 

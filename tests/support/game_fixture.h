@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "control/console.h"
-#include "control/state.h"
+#include "core/console.h"
+#include "game/state.h"
 
 namespace starveling::testing {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "items/extended.h"
+#include "core/extended.h"
 
 namespace starveling::testing {
 

@@ -1,5 +1,5 @@
 // Extended arithmetic: align, operate exactly in 128-bit integers, then round once.
-#include "items/extended.h"
+#include "core/extended.h"
 
 #include <bit>
 #include <cassert>

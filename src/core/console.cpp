@@ -1,5 +1,5 @@
 // Standard input and output through their file descriptors, with our own buffers.
-#include "control/console.h"
+#include "core/console.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -1,10 +1,10 @@
 // All-or-nothing transfers: snapshot both piles, move thing after thing, restore on failure.
-#include "items/transfer.h"
+#include "game/transfer.h"
 
 #include <cstdint>
 #include <limits>
 
-#include "control/console.h"
+#include "core/console.h"
 #include "items/matching.h"
 #include "items/naming.h"
 

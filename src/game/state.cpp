@@ -1,5 +1,5 @@
 // The game state's definitions; their order here is their order of creation.
-#include "control/state.h"
+#include "game/state.h"
 
 namespace starveling {
 

@@ -1,5 +1,5 @@
 // SplitMix64, reduced to the 15-bit results the maze is built from.
-#include "maze/random.h"
+#include "core/random.h"
 
 #include <utility>
 

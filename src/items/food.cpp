@@ -1,5 +1,5 @@
 // The enciphered food list and the greedy shopper.
-#include "control/food.h"
+#include "items/food.h"
 
 #include <vector>
 

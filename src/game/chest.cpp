@@ -1,15 +1,15 @@
 // Chests: every attempt reseeds from the position, so one chest always draws the
 // same numbers; the burst reseeds from the position with the coordinates exchanged.
-#include "maze/chest.h"
+#include "game/chest.h"
 
 #include <array>
 #include <cmath>
 
-#include "control/console.h"
-#include "control/movement.h"
-#include "control/state.h"
+#include "core/console.h"
+#include "game/movement.h"
+#include "game/state.h"
 #include "maze/generation.h"
-#include "maze/random.h"
+#include "core/random.h"
 #include "maze/store.h"
 
 namespace starveling {

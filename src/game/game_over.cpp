@@ -1,11 +1,11 @@
 // The final report, written once whatever ended the game.
-#include "control/game_over.h"
+#include "game/game_over.h"
 
 #include <string>
 
-#include "control/console.h"
-#include "control/food.h"
-#include "control/state.h"
+#include "core/console.h"
+#include "items/food.h"
+#include "game/state.h"
 
 namespace starveling {
 

@@ -1,11 +1,11 @@
 // Movement, the weight-driven step cost and the hunger warnings.
-#include "control/movement.h"
+#include "game/movement.h"
 
 #include <array>
 #include <string_view>
 
-#include "control/console.h"
-#include "control/state.h"
+#include "core/console.h"
+#include "game/state.h"
 #include "maze/store.h"
 
 namespace starveling {

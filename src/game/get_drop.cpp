@@ -1,12 +1,12 @@
 // Get and drop: the "all" forms, the chest refusal, the sentences and the life they cost.
-#include "items/get_drop.h"
+#include "game/get_drop.h"
 
-#include "control/console.h"
-#include "control/movement.h"
-#include "control/state.h"
+#include "core/console.h"
+#include "game/movement.h"
+#include "game/state.h"
 #include "items/english.h"
 #include "items/matching.h"
-#include "items/transfer.h"
+#include "game/transfer.h"
 #include "maze/store.h"
 
 namespace starveling {
