@@ -21,7 +21,8 @@ bool console_failed();
 // read error, or when the last line stops at end of input without a line feed.
 bool console_read_line(std::string& line);
 
-// For tests: output is kept instead of written, and input comes from a string.
+// For games played in process (the fuzzer, the benchmarks, the tests): output
+// is kept instead of written, and input comes from a string.
 void console_capture(std::string input = {});
 std::string console_take_output();
 void console_reset();
