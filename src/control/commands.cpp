@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "core/console.h"
+#include "game/chest.h"
 #include "game/game_over.h"
+#include "game/get_drop.h"
 #include "game/movement.h"
 #include "game/state.h"
-#include "game/get_drop.h"
-#include "game/chest.h"
 #include "views/inventory.h"
 #include "views/look.h"
 #include "views/look_at.h"
@@ -99,7 +99,7 @@ bool read_command(std::string& line)
     out_text("[life:");
     out_text(std::to_string(life));
     out_text("]> ");
-    if (!console_flush()) return false;
+    if (!console_flush_before_read()) return false;
     return console_read_line(line) && line != "quit";
 }
 
