@@ -44,9 +44,38 @@ struct RunOptions {
     std::chrono::milliseconds timeout{0};
     // "NAME=value" entries that replace or join this process's environment for the game.
     std::vector<std::string> environment;
+    // The game's ends of its stdin and stdout pipes are non-blocking, as an
+    // event-loop runtime hands them to its children.
+    bool nonblocking_pipes = false;
+    // A slow writer: nothing is written before input_delay has passed, each
+    // write carries at most input_chunk bytes, and input_pause separates writes.
+    std::chrono::milliseconds input_delay{0};
+    std::size_t input_chunk = std::numeric_limits<std::size_t>::max();
+    std::chrono::milliseconds input_pause{0};
+    // A slow reader: each read of stdout takes at most stdout_chunk bytes and
+    // the next waits stdout_pause.
+    std::size_t stdout_chunk = std::size_t{1} << 16;
+    std::chrono::milliseconds stdout_pause{0};
 };
 
 GameRun run_game(const std::string& input, const RunOptions& options = {});
+
+struct BotRun {
+    GameRun run;
+    std::size_t lines_sent = 0;
+    // For each line sent, and for the closing of the input, how much output
+    // had arrived when the bot acted: it acts only on output that ends in a
+    // prompt it has not answered yet.
+    std::vector<std::size_t> prompts_before_writes;
+};
+
+// Plays the game the way a program on the other end of a pair of pipes does:
+// waits for a prompt, writes the next line (with its line feed), and closes
+// the input at the prompt after the last, or at once after a last line that
+// has no line feed, since the game waits for the rest of that line. A game that waits for input before
+// its prompt is out stalls it; after `patience` without output it is killed
+// and the run marked timed out.
+BotRun run_bot(const std::vector<std::string>& lines, std::chrono::milliseconds patience);
 
 // Path of a file below tests/data.
 std::string test_data(const std::string& name);
