@@ -1,12 +1,12 @@
 // Standard input and output through their file descriptors, with our own buffers.
 #include "core/console.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <utility>
+
+#include "core/platform.h"
 
 namespace starveling {
 
@@ -32,8 +32,7 @@ Console console;
 bool write_all(const char* data, std::size_t size)
 {
     while (size > 0) {
-        ssize_t written = ::write(STDOUT_FILENO, data, size);
-        if (written < 0 && errno == EINTR) continue;
+        long written = platform_write(data, size);
         if (written <= 0) return false;
         data += written;
         size -= static_cast<std::size_t>(written);
@@ -55,15 +54,15 @@ void write_pending()
 // nothing more can be read.
 bool fill_input()
 {
+    if (platform_stop_requested()) console.input_done = true;
     if (console.input_done || console.capturing) return false;
     console.input.erase(0, console.input_pos);
     console.input_pos = 0;
     std::size_t old_size = console.input.size();
     console.input.resize(old_size + INPUT_CHUNK);
-    ssize_t got;
-    do {
-        got = ::read(STDIN_FILENO, console.input.data() + old_size, INPUT_CHUNK);
-    } while (got < 0 && errno == EINTR);
+    long got = platform_read(console.input.data() + old_size, INPUT_CHUNK);
+    // What was read after the player asked to stop is not played.
+    if (platform_stop_requested()) got = 0;
     console.input.resize(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
     if (got <= 0) console.input_done = true;
     return got > 0;
@@ -130,6 +129,17 @@ bool console_read_line(std::string& line)
             console.input_pos = console.input.size();
             return false;
         }
+    }
+}
+
+void console_hold_window()
+{
+    if (console.capturing || !platform_owns_window()) return;
+    out_line("Press Enter to close this window.");
+    if (!console_flush()) return;
+    char typed[256];
+    for (long got = 0; (got = platform_read(typed, sizeof typed)) > 0;) {
+        if (std::memchr(typed, '\n', static_cast<std::size_t>(got)) != nullptr) return;
     }
 }
 

@@ -1,0 +1,25 @@
+// What differs between POSIX systems and Windows beneath the console: stream modes, signals, windows.
+#pragma once
+
+#include <cstddef>
+
+namespace starveling {
+
+// Sets up the standard streams and signals; runs once, before the game's first read or write.
+void platform_start();
+
+// One read from standard input or one write to standard output, as POSIX read and write
+// behave: the count moved, 0 at end of input, -1 on failure. An interrupted call is retried.
+long platform_read(char* data, std::size_t size);
+long platform_write(const char* data, std::size_t size);
+
+// True once the player asked the console to stop the game (Ctrl-C, Ctrl-Break, closing
+// the window on Windows); from then on input counts as ended.
+bool platform_stop_requested();
+
+// True when the game has a console window of its own that closes with the process, as
+// when it was started by a double-click; false in a terminal that was there before and
+// whenever standard input or output is a pipe or a file.
+bool platform_owns_window();
+
+}  // namespace starveling
