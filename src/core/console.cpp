@@ -136,11 +136,7 @@ void console_hold_window()
 {
     if (console.capturing || !platform_owns_window()) return;
     out_line("Press Enter to close this window.");
-    if (!console_flush()) return;
-    char typed[256];
-    for (long got = 0; (got = platform_read(typed, sizeof typed)) > 0;) {
-        if (std::memchr(typed, '\n', static_cast<std::size_t>(got)) != nullptr) return;
-    }
+    if (console_flush()) platform_wait_for_enter();
 }
 
 void console_capture(std::string input)

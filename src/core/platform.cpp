@@ -8,6 +8,7 @@
 #ifdef _WIN32
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -29,10 +30,15 @@ constexpr std::size_t LARGEST_CONSOLE_READ = std::size_t{1} << 14;
 // Closing the window ends the process as soon as the handler returns; this long the game
 // may take to write its report first (Windows itself allows about five seconds).
 constexpr DWORD CLOSE_GRACE_MS = 3000;
+constexpr int CANCEL_TRIES = 50;
+constexpr DWORD CANCEL_PAUSE_MS = 10;
 
 std::atomic<bool> stop_requested{false};
+std::atomic<bool> reading{false};
+HANDLE main_thread = nullptr;
 bool input_is_console = false;
 bool output_is_console = false;
+bool console_at_line_start = true;
 
 bool is_console(DWORD which)
 {
@@ -43,10 +49,15 @@ bool is_console(DWORD which)
 }
 
 // Runs on a thread of its own. Ctrl-C ends the game as the end of input does, so the
-// player still gets the report; the blocked console read returns when the key is pressed.
+// player still gets the report: the read the game is waiting in is called off, and one
+// that had not quite begun when the key came is called off as soon as it has.
 BOOL WINAPI on_console_event(DWORD event)
 {
     stop_requested = true;
+    for (int tries = 0; reading && tries < CANCEL_TRIES; ++tries) {
+        CancelSynchronousIo(main_thread);
+        Sleep(CANCEL_PAUSE_MS);
+    }
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(CLOSE_GRACE_MS);
     return TRUE;
 }
@@ -62,6 +73,8 @@ void ignore_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, un
 void platform_start()
 {
     _set_invalid_parameter_handler(ignore_invalid_parameter);
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread, 0,
+                    FALSE, DUPLICATE_SAME_ACCESS);
     input_is_console = is_console(STD_INPUT_HANDLE);
     output_is_console = is_console(STD_OUTPUT_HANDLE);
     // Pipes and files carry exactly the bytes they do on Linux: a '\r' stays in the line
@@ -76,7 +89,16 @@ void platform_start()
 long platform_read(char* data, std::size_t size)
 {
     std::size_t limit = input_is_console ? LARGEST_CONSOLE_READ : LARGEST_TRANSFER;
-    return _read(0, data, static_cast<unsigned>(std::min(size, limit)));
+    // With the handler's loop, a stop request either is seen here or calls off this read.
+    reading = true;
+    long got = stop_requested ? -1 : _read(0, data, static_cast<unsigned>(std::min(size, limit)));
+    reading = false;
+    if (got <= 0 || !input_is_console) return got;
+    // Ctrl-Z then Enter at the start of a line is how a console says the input has ended;
+    // Windows reports it as an empty read, but a runtime may hand the Ctrl-Z on instead.
+    if (console_at_line_start && data[0] == '\x1a') return 0;
+    console_at_line_start = data[got - 1] == '\n';
+    return got;
 }
 
 long platform_write(const char* data, std::size_t size)
@@ -90,6 +112,16 @@ bool platform_owns_window()
 {
     DWORD processes[2];
     return input_is_console && output_is_console && GetConsoleProcessList(processes, 2) == 1;
+}
+
+void platform_wait_for_enter()
+{
+    // The Ctrl-C that may have ended the game must not end the wait for its reader too.
+    stop_requested = false;
+    char typed[256];
+    for (long got = 0; (got = platform_read(typed, sizeof typed)) > 0;) {
+        if (std::memchr(typed, '\n', static_cast<std::size_t>(got)) != nullptr) return;
+    }
 }
 
 #else
@@ -122,6 +154,8 @@ long platform_write(const char* data, std::size_t size)
 bool platform_stop_requested() { return false; }
 
 bool platform_owns_window() { return false; }
+
+void platform_wait_for_enter() {}
 
 #endif
 

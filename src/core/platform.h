@@ -21,5 +21,7 @@ bool platform_stop_requested();
 // when it was started by a double-click; false in a terminal that was there before and
 // whenever standard input or output is a pipe or a file.
 bool platform_owns_window();
+// Returns when the player presses Enter at the console, or when that can no longer happen.
+void platform_wait_for_enter();
 
 }  // namespace starveling
