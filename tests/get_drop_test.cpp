@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
 #include "game/get_drop.h"
+#include "game/rules.h"
+#include "game/state.h"
 #include "maze/store.h"
 #include "support/game_fixture.h"
 

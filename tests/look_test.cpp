@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "maze/generation.h"
 #include "core/random.h"
+#include "maze/generation.h"
 #include "maze/store.h"
 #include "support/cells.h"
 #include "support/game_fixture.h"

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "core/console.h"
+#include "game/chest.h"
 #include "game/game_over.h"
+#include "game/get_drop.h"
 #include "game/movement.h"
 #include "game/state.h"
-#include "game/get_drop.h"
-#include "game/chest.h"
 #include "views/inventory.h"
 #include "views/look.h"
 #include "views/look_at.h"
@@ -22,9 +22,9 @@ namespace {
 
 enum class Match { EXACT, PREFIX };
 // What the loop shows after a command before it prompts again.
-enum class Then { PROMPT, LOOK_VIEW, HELP_AND_LOOK_VIEW };
+enum class AfterCommand { PROMPT, LOOK_VIEW, HELP_AND_LOOK_VIEW };
 
-using Action = Then (*)(const std::string& rest);
+using Action = AfterCommand (*)(const std::string& rest);
 
 struct CommandRow {
     Match match;
@@ -32,39 +32,42 @@ struct CommandRow {
     Action action;
 };
 
-Then step_then(bool taken) { return taken ? Then::LOOK_VIEW : Then::PROMPT; }
+AfterCommand after_step(bool taken)
+{
+    return taken ? AfterCommand::LOOK_VIEW : AfterCommand::PROMPT;
+}
 
-Then refuse(std::string_view message)
+AfterCommand refuse(std::string_view message)
 {
     out_line(message);
-    return Then::PROMPT;
+    return AfterCommand::PROMPT;
 }
 
 // Rows are tried from the top; the first that matches is the only one run.
 // "look in " must stay above "look ", which would otherwise swallow it.
 // clang-format off
 const std::array<CommandRow, 21> command_table{{
-    {Match::EXACT, {"i", "inv", "inventory"}, [](const std::string&) { show_inventory(); return Then::PROMPT; }},
-    {Match::EXACT, {"n", "north", "go n", "go north"}, [](const std::string&) { return step_then(move_player(NORTH)); }},
-    {Match::EXACT, {"s", "south", "go s", "go south"}, [](const std::string&) { return step_then(move_player(SOUTH)); }},
-    {Match::EXACT, {"w", "west", "go w", "go west"}, [](const std::string&) { return step_then(move_player(WEST)); }},
-    {Match::EXACT, {"e", "east", "go e", "go east"}, [](const std::string&) { return step_then(move_player(EAST)); }},
+    {Match::EXACT, {"i", "inv", "inventory"}, [](const std::string&) { show_inventory(); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"n", "north", "go n", "go north"}, [](const std::string&) { return after_step(move_player(NORTH)); }},
+    {Match::EXACT, {"s", "south", "go s", "go south"}, [](const std::string&) { return after_step(move_player(SOUTH)); }},
+    {Match::EXACT, {"w", "west", "go w", "go west"}, [](const std::string&) { return after_step(move_player(WEST)); }},
+    {Match::EXACT, {"e", "east", "go e", "go east"}, [](const std::string&) { return after_step(move_player(EAST)); }},
     {Match::EXACT, {"sw", "nw", "se", "ne"}, [](const std::string&) { return refuse("The concept of diagonal movements makes you squeasy."); }},
     {Match::PREFIX, {"wear", "wield"}, [](const std::string&) { return refuse("You are scavenging for survival and not playing an RPG character."); }},
-    {Match::EXACT, {"l", "look"}, [](const std::string&) { return Then::LOOK_VIEW; }},
-    {Match::PREFIX, {"la "}, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
-    {Match::PREFIX, {"look at "}, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
-    {Match::PREFIX, {"look in "}, [](const std::string& rest) { look_at(rest, true); return Then::PROMPT; }},
-    {Match::PREFIX, {"look "}, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
-    {Match::PREFIX, {"l at "}, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
-    {Match::PREFIX, {"l in "}, [](const std::string& rest) { look_at(rest, true); return Then::PROMPT; }},
-    {Match::PREFIX, {"l "}, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
-    {Match::EXACT, {"open", "open chest", "pry"}, [](const std::string&) { pry_chest(); return Then::PROMPT; }},
-    {Match::EXACT, {"ga"}, [](const std::string&) { cmd_get("all"); return Then::PROMPT; }},
-    {Match::PREFIX, {"ga "}, [](const std::string& rest) { cmd_get("all " + rest); return Then::PROMPT; }},
-    {Match::PREFIX, {"get "}, [](const std::string& rest) { cmd_get(rest); return Then::PROMPT; }},
-    {Match::PREFIX, {"drop "}, [](const std::string& rest) { cmd_drop(rest); return Then::PROMPT; }},
-    {Match::EXACT, {"help", "what", "?"}, [](const std::string&) { return Then::HELP_AND_LOOK_VIEW; }},
+    {Match::EXACT, {"l", "look"}, [](const std::string&) { return AfterCommand::LOOK_VIEW; }},
+    {Match::PREFIX, {"la "}, [](const std::string& rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"look at "}, [](const std::string& rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"look in "}, [](const std::string& rest) { look_at(rest, true); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"look "}, [](const std::string& rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"l at "}, [](const std::string& rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"l in "}, [](const std::string& rest) { look_at(rest, true); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"l "}, [](const std::string& rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"open", "open chest", "pry"}, [](const std::string&) { pry_chest(); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"ga"}, [](const std::string&) { cmd_get("all"); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"ga "}, [](const std::string& rest) { cmd_get("all " + rest); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"get "}, [](const std::string& rest) { cmd_get(rest); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"drop "}, [](const std::string& rest) { cmd_drop(rest); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"help", "what", "?"}, [](const std::string&) { return AfterCommand::HELP_AND_LOOK_VIEW; }},
 }};
 // clang-format on
 
@@ -79,13 +82,13 @@ std::optional<std::size_t> match_row(const CommandRow& row, std::string_view lin
     return std::nullopt;
 }
 
-Then run_line(const std::string& line)
+AfterCommand run_line(const std::string& line)
 {
     for (const CommandRow& row : command_table) {
         if (auto length = match_row(row, line)) return row.action(line.substr(*length));
     }
     out_line("what?");
-    return Then::PROMPT;
+    return AfterCommand::PROMPT;
 }
 
 void show_greeting() { out_line("Welcome to the death trap.\n"); }
@@ -116,9 +119,9 @@ void show_help()
 
 void dispatch_command(const std::string& line)
 {
-    Then then = run_line(line);
-    if (then == Then::HELP_AND_LOOK_VIEW) show_help();
-    if (then != Then::PROMPT) show_look_view();
+    AfterCommand after = run_line(line);
+    if (after == AfterCommand::HELP_AND_LOOK_VIEW) show_help();
+    if (after != AfterCommand::PROMPT) show_look_view();
 }
 
 int command_loop()

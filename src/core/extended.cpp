@@ -13,9 +13,10 @@ namespace {
 // NOLINTNEXTLINE(modernize-use-using): a using declaration takes no __extension__
 __extension__ typedef unsigned __int128 u128;
 
-// The x87 range for normal numbers; the game's values sit far inside it.
-constexpr int MIN_EXPONENT = -16382;
-constexpr int MAX_EXPONENT = 16383;
+// The x87 range for normal numbers; the game's values sit far inside it. Only the
+// asserts read it, so a release build would otherwise warn that it is unused.
+[[maybe_unused]] constexpr int MIN_EXPONENT = -16382;
+[[maybe_unused]] constexpr int MAX_EXPONENT = 16383;
 
 bool is_zero(Extended x) { return x.significand == 0; }
 

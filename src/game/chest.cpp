@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "core/console.h"
+#include "core/random.h"
 #include "game/movement.h"
+#include "game/rules.h"
 #include "game/state.h"
 #include "maze/generation.h"
-#include "core/random.h"
-#include "maze/store.h"
 
 namespace starveling {
 
@@ -18,7 +18,6 @@ namespace {
 
 constexpr double WEAKENING_POWER = 4.0;
 constexpr double WEAKENING_FLOOR = 0.1;
-constexpr double SPRAIN_ODDS = 0.96;
 constexpr double COIN_HEAP_ODDS = 0.96;
 constexpr double ANOTHER_PASS_ODDS = 0.3;
 
@@ -63,7 +62,7 @@ void add_coin_heap(MazeCell& cell)
 
 void pry_chest()
 {
-    MazeCell& cell = cell_at(maze, pos_x, pos_y, default_cell, NORTH);
+    MazeCell& cell = player_cell();
     if (!(cell.chest_strength > 0)) {
         out_line("Open what? There's nothing openable here.");
         return;

@@ -1,7 +1,16 @@
-// English enumerations for purchases and for the things taken or dropped.
+// English enumerations for purchases and for the things taken or dropped, and the sentence for a missing name.
 #include "items/english.h"
 
 namespace starveling {
+
+namespace {
+
+std::string_view is_or_are(std::string_view name)
+{
+    return !name.empty() && name.back() == 's' ? "are" : "is";
+}
+
+}  // namespace
 
 std::string join_english(const std::vector<std::string>& entries)
 {
@@ -13,9 +22,14 @@ std::string join_english(const std::vector<std::string>& entries)
     return text;
 }
 
-std::string_view is_or_are(std::string_view name)
+std::string nothing_named_here(std::string_view name)
 {
-    return !name.empty() && name.back() == 's' ? "are" : "is";
+    std::string sentence = "There ";
+    sentence += is_or_are(name);
+    sentence += " no ";
+    sentence += name;
+    sentence += " here";
+    return sentence;
 }
 
 }  // namespace starveling
