@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -291,6 +292,48 @@ TEST(BrokenStreams, StdoutClosedOrFullEndsTheGameWithCode1)
         GameRun run = run_game("l\n", options);
         EXPECT_TRUE(ended_cleanly(run, 1));
         EXPECT_EQ(run.out, "");
+    }
+}
+
+// Pipes that are slow or non-blocking, at either end, change nothing: a read
+// that would block waits, a read of one byte counts, and so does an empty line.
+TEST(SlowPipes, EveryCommandRunsAndEveryByteArrives)
+{
+    const std::string huge_name(200000, 'x');
+    const std::string commands = "l\n\n\nget zz\n";
+    const std::vector<std::string> replies = {start_view(), "what?\n", "what?\n",
+                                              "Nothing moved!\nThere is no zz here!\n"};
+    struct Case {
+        const char* what;
+        std::string input;
+        std::vector<std::string> replies;
+        std::function<void(RunOptions&)> set_up;
+    };
+    const Case cases[] = {
+        {"one byte per read", commands, replies,
+         [](RunOptions& o) { o.input_chunk = 1, o.input_pause = 5ms; }},
+        {"non-blocking stdin, a writer that waits, then one byte per read", commands, replies,
+         [](RunOptions& o) {
+             o.nonblocking_pipes = true;
+             o.input_delay = 300ms, o.input_chunk = 1, o.input_pause = 5ms;
+         }},
+        {"non-blocking stdout, a reader that reads slowly",
+         "get " + huge_name + "\nget zz\n",
+         {"Nothing moved!\nThere is no " + huge_name + " here!\n",
+          "Nothing moved!\nThere is no zz here!\n"},
+         [](RunOptions& o) {
+             o.nonblocking_pipes = true;
+             o.stdout_chunk = 4096, o.stdout_pause = 2ms;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOptions options;
+        options.timeout = 20s;
+        c.set_up(options);
+        GameRun run = run_game(c.input, options);
+        EXPECT_TRUE(ended_cleanly(run, 0));
+        EXPECT_TRUE(same_bytes(run.out, game_with(c.replies)));
     }
 }
 

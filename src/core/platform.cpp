@@ -1,4 +1,4 @@
-// Standard input and output on POSIX systems and on Windows, and the stop requests of each.
+// Standard input and output on POSIX systems and on Windows: modes, waiting, stop requests.
 #include "core/platform.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <windows.h>
 #else
 #include <csignal>
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -126,6 +127,26 @@ void platform_wait_for_enter()
 
 #else
 
+namespace {
+
+// A descriptor its opener made non-blocking (event loops do this for the pipes
+// of their children) reports "try again" instead of waiting; the game then
+// waits here, since it has nothing else to do until the other end moves.
+bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// Returns false only when waiting itself failed; readiness, a hangup and an
+// error all mean the next call on the descriptor tells what happened.
+bool wait_for(int fd, short events)
+{
+    pollfd polled{fd, events, 0};
+    while (::poll(&polled, 1, -1) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void platform_start()
 {
     // A reader that goes away must end the game through a failed write, not kill it
@@ -135,20 +156,22 @@ void platform_start()
 
 long platform_read(char* data, std::size_t size)
 {
-    ssize_t got = 0;
-    do {
-        got = ::read(STDIN_FILENO, data, std::min<std::size_t>(size, SSIZE_MAX));
-    } while (got < 0 && errno == EINTR);
-    return got;
+    for (;;) {
+        ssize_t got = ::read(STDIN_FILENO, data, std::min<std::size_t>(size, SSIZE_MAX));
+        if (got >= 0) return got;
+        if (errno == EINTR) continue;
+        if (!would_block(errno) || !wait_for(STDIN_FILENO, POLLIN)) return -1;
+    }
 }
 
 long platform_write(const char* data, std::size_t size)
 {
-    ssize_t written = 0;
-    do {
-        written = ::write(STDOUT_FILENO, data, std::min<std::size_t>(size, SSIZE_MAX));
-    } while (written < 0 && errno == EINTR);
-    return written;
+    for (;;) {
+        ssize_t written = ::write(STDOUT_FILENO, data, std::min<std::size_t>(size, SSIZE_MAX));
+        if (written >= 0) return written;
+        if (errno == EINTR) continue;
+        if (!would_block(errno) || !wait_for(STDOUT_FILENO, POLLOUT)) return -1;
+    }
 }
 
 bool platform_stop_requested() { return false; }

@@ -8,8 +8,9 @@ namespace starveling {
 // Sets up the standard streams and signals; runs once, before the game's first read or write.
 void platform_start();
 
-// One read from standard input or one write to standard output, as POSIX read and write
-// behave: the count moved, 0 at end of input, -1 on failure. An interrupted call is retried.
+// One read from standard input or one write to standard output: the count moved, 0 only at
+// the end of input, -1 only on a real failure. Interrupted calls are retried, and a
+// descriptor that would block is waited for, as a blocking one would wait.
 long platform_read(char* data, std::size_t size);
 long platform_write(const char* data, std::size_t size);
 

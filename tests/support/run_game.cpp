@@ -32,6 +32,8 @@ void redirect(const std::string& path, int fd, int flags, int pipe_end)
     }
 }
 
+void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
 // Runs in the forked child, so it only makes system calls: everything it needs
 // was prepared before the fork.
 [[noreturn]] void exec_game(const RunOptions& options, char* const* argv, char* const* envp,
@@ -40,6 +42,10 @@ void redirect(const std::string& path, int fd, int flags, int pipe_end)
     redirect(options.stdin_path, STDIN_FILENO, O_RDONLY, in_pipe);
     redirect(options.stdout_path, STDOUT_FILENO, O_WRONLY, out_pipe);
     ::dup2(err_pipe, STDERR_FILENO);
+    if (options.nonblocking_pipes) {
+        if (options.stdin_path.empty()) set_nonblocking(STDIN_FILENO);
+        if (options.stdout_path.empty()) set_nonblocking(STDOUT_FILENO);
+    }
     // An ignored signal stays ignored across exec: the game must meet SIGPIPE
     // as a shell would start it, not as this process handles it.
     ::signal(SIGPIPE, SIG_DFL);
@@ -62,8 +68,6 @@ std::vector<std::string> environment_with(const std::vector<std::string>& entrie
     return merged;
 }
 
-void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
 void close_fd(int& fd)
 {
     if (fd >= 0) ::close(fd);
@@ -84,10 +88,10 @@ public:
     }
     bool done() const { return block_.empty() || (repeat_ != 0 && written_ == total_); }
     // Writes what the pipe takes; returns false once the reader has gone.
-    bool write_some(int fd)
+    bool write_some(int fd, std::size_t at_most)
     {
         std::size_t offset = written_ % block_.size();
-        std::size_t length = block_.size() - offset;
+        std::size_t length = std::min(block_.size() - offset, at_most);
         if (repeat_ != 0) length = std::min(length, total_ - written_);
         ssize_t n = ::write(fd, block_.data() + offset, length);
         if (n > 0) written_ += static_cast<std::size_t>(n);
@@ -107,14 +111,25 @@ struct Pipes {
     int err;
 };
 
-// Reads what is there; returns false at end of file or on an error.
-bool drain(int fd, const std::function<void(std::string_view)>& sink)
+// Reads what is there, at most `at_most` bytes; returns false at end of file or on an error.
+bool drain(int fd, const std::function<void(std::string_view)>& sink,
+           std::size_t at_most = std::size_t{1} << 16)
 {
     char buffer[1 << 16];
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, at_most));
     if (n > 0) sink({buffer, static_cast<std::size_t>(n)});
     return n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR));
 }
+
+// Milliseconds from now until `when`, at least 0.
+int ms_until(Clock::time_point when)
+{
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now());
+    return static_cast<int>(std::max<long>(0, static_cast<long>(left.count())));
+}
+
+// The shorter of two poll timeouts, where -1 waits for ever.
+int sooner(int a, int b) { return a < 0 ? b : (b < 0 ? a : std::min(a, b)); }
 
 // Feeds the input and drains both outputs together, so a large transcript
 // cannot deadlock against a full pipe; kills the game at the deadline.
@@ -132,6 +147,8 @@ void pump(const std::string& input, const RunOptions& options, Pipes fds, pid_t 
     };
     auto to_err = [&](std::string_view chunk) { run.err.append(chunk); };
     Clock::time_point deadline = Clock::now() + options.timeout;
+    Clock::time_point next_write = Clock::now() + options.input_delay;
+    Clock::time_point next_read = Clock::now();
     while (fds.in >= 0 || fds.out >= 0 || fds.err >= 0) {
         int wait_ms = -1;
         if (options.timeout.count() > 0 && !run.timed_out) {
@@ -146,13 +163,23 @@ void pump(const std::string& input, const RunOptions& options, Pipes fds, pid_t 
             }
             wait_ms = static_cast<int>(left.count());
         }
-        pollfd polled[3] = {{fds.in, POLLOUT, 0}, {fds.out, POLLIN, 0}, {fds.err, POLLIN, 0}};
+        // A pipe we are not ready for yet is left out of the poll until its time.
+        bool may_write = Clock::now() >= next_write;
+        bool may_read = Clock::now() >= next_read;
+        if (!may_write && fds.in >= 0) wait_ms = sooner(wait_ms, ms_until(next_write));
+        if (!may_read && fds.out >= 0) wait_ms = sooner(wait_ms, ms_until(next_read));
+        pollfd polled[3] = {{may_write ? fds.in : -1, POLLOUT, 0},
+                            {may_read ? fds.out : -1, POLLIN, 0},
+                            {fds.err, POLLIN, 0}};
         if (::poll(polled, 3, wait_ms) < 0 && errno != EINTR) return;
         if (fds.in >= 0 && polled[0].revents != 0) {
-            if (!feeder.write_some(fds.in) || feeder.done()) close_fd(fds.in);
+            if (!feeder.write_some(fds.in, options.input_chunk) || feeder.done()) close_fd(fds.in);
+            next_write = Clock::now() + options.input_pause;
         }
         if (fds.out >= 0 && polled[1].revents != 0) {
-            if (!drain(fds.out, to_out) || out_bytes >= options.stdout_limit) close_fd(fds.out);
+            if (!drain(fds.out, to_out, options.stdout_chunk) || out_bytes >= options.stdout_limit)
+                close_fd(fds.out);
+            next_read = Clock::now() + options.stdout_pause;
         }
         if (fds.err >= 0 && polled[2].revents != 0) {
             if (!drain(fds.err, to_err)) close_fd(fds.err);

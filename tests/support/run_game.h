@@ -44,6 +44,18 @@ struct RunOptions {
     std::chrono::milliseconds timeout{0};
     // "NAME=value" entries that replace or join this process's environment for the game.
     std::vector<std::string> environment;
+    // The game's ends of its stdin and stdout pipes are non-blocking, as an
+    // event-loop runtime hands them to its children.
+    bool nonblocking_pipes = false;
+    // A slow writer: nothing is written before input_delay has passed, each
+    // write carries at most input_chunk bytes, and input_pause separates writes.
+    std::chrono::milliseconds input_delay{0};
+    std::size_t input_chunk = std::numeric_limits<std::size_t>::max();
+    std::chrono::milliseconds input_pause{0};
+    // A slow reader: each read of stdout takes at most stdout_chunk bytes and
+    // the next waits stdout_pause.
+    std::size_t stdout_chunk = std::size_t{1} << 16;
+    std::chrono::milliseconds stdout_pause{0};
 };
 
 GameRun run_game(const std::string& input, const RunOptions& options = {});
