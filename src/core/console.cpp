@@ -111,6 +111,16 @@ bool console_flush()
 
 bool console_failed() { return console.failed; }
 
+bool console_flush_before_read()
+{
+    // Captured input is all there from the start, so it never waits.
+    bool will_wait = !console.input_done && !console.capturing &&
+                     std::memchr(console.input.data() + console.input_pos, '\n',
+                                 console.input.size() - console.input_pos) == nullptr;
+    if (will_wait) write_pending();
+    return !console.failed;
+}
+
 bool console_read_line(std::string& line)
 {
     for (std::size_t scanned = console.input_pos;;) {
