@@ -102,7 +102,7 @@ bool read_command(std::string& line)
     out_text("[life:");
     out_text(std::to_string(life));
     out_text("]> ");
-    if (!console_flush()) return false;
+    if (!console_flush_before_read()) return false;
     return console_read_line(line) && line != "quit";
 }
 

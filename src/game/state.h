@@ -22,7 +22,8 @@ extern Maze maze;
 // generator from the position, which a chest's draws rely on.
 MazeCell& player_cell();
 
-// Puts every object back to its starting state, for tests and the fuzzer.
+// Puts every object back to its starting state, so that one process can play
+// game after game: the fuzzer, the benchmarks and the in-process tests do.
 void reset_game_state();
 
 }  // namespace starveling

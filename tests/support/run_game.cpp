@@ -187,9 +187,8 @@ void pump(const std::string& input, const RunOptions& options, Pipes fds, pid_t 
     }
 }
 
-}  // namespace
-
-GameRun run_game(const std::string& input, const RunOptions& options)
+// Starts the game on three pipes, ours the ends in `Pipes`, set non-blocking.
+pid_t start_game(const RunOptions& options, Pipes& fds)
 {
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<char*> argv{const_cast<char*>(STARVELING_BINARY)};
@@ -204,7 +203,7 @@ GameRun run_game(const std::string& input, const RunOptions& options)
     // Close-on-exec, so a game started meanwhile from another thread cannot
     // hold these pipes open; the dup2 in the child clears it for the game's own three.
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-        return {};
+        return -1;
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(in[1]), ::close(out[0]), ::close(err[0]);
@@ -212,17 +211,89 @@ GameRun run_game(const std::string& input, const RunOptions& options)
     }
     ::close(in[0]), ::close(out[1]), ::close(err[1]);
     for (int fd : {in[1], out[0], err[0]}) set_nonblocking(fd);
-    GameRun run;
-    static const std::string no_input;
-    const std::string& fed = options.stdin_path.empty() ? input : no_input;
-    pump(fed, options, {in[1], out[0], err[0]}, pid, run);
+    fds = {in[1], out[0], err[0]};
+    return pid;
+}
+
+void wait_for_end(pid_t pid, GameRun& run)
+{
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
     if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     run.peak_rss_kib = usage.ru_maxrss;
+}
+
+// True when the output stops right behind a prompt: "[life:", digits, "]> ".
+bool ends_in_prompt(std::string_view out)
+{
+    if (!out.ends_with("]> ")) return false;
+    std::size_t open = out.rfind("[life:");
+    if (open == std::string_view::npos) return false;
+    std::string_view digits = out.substr(open + 6, out.size() - 3 - open - 6);
+    return !digits.empty() &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+GameRun run_game(const std::string& input, const RunOptions& options)
+{
+    Pipes fds{};
+    pid_t pid = start_game(options, fds);
+    if (pid < 0) return {};
+    GameRun run;
+    static const std::string no_input;
+    const std::string& fed = options.stdin_path.empty() ? input : no_input;
+    pump(fed, options, fds, pid, run);
+    wait_for_end(pid, run);
     return run;
+}
+
+BotRun run_bot(const std::vector<std::string>& lines, std::chrono::milliseconds patience)
+{
+    Pipes fds{};
+    pid_t pid = start_game({}, fds);
+    BotRun bot;
+    if (pid < 0) return bot;
+    auto to_out = [&](std::string_view chunk) { bot.run.out.append(chunk); };
+    auto to_err = [&](std::string_view chunk) { bot.run.err.append(chunk); };
+    while (fds.out >= 0 || fds.err >= 0) {
+        bool new_prompt =
+            ends_in_prompt(bot.run.out) && (bot.prompts_before_writes.empty() ||
+                                            bot.run.out.size() > bot.prompts_before_writes.back());
+        if (fds.out >= 0 && new_prompt) {
+            if (bot.lines_sent == lines.size()) {
+                close_fd(fds.in);
+                bot.prompts_before_writes.push_back(bot.run.out.size());
+            } else if (fds.in >= 0) {
+                // One short line always fits an empty pipe; the game has read
+                // everything we wrote before, or it would not have prompted.
+                const std::string& line = lines[bot.lines_sent++];
+                if (::write(fds.in, line.data(), line.size()) !=
+                        static_cast<ssize_t>(line.size()) ||
+                    !line.ends_with('\n'))
+                    close_fd(fds.in);
+                bot.prompts_before_writes.push_back(bot.run.out.size());
+            }
+        }
+        pollfd polled[2] = {{fds.out, POLLIN, 0}, {fds.err, POLLIN, 0}};
+        int ready = ::poll(polled, 2, static_cast<int>(patience.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            // The game waits for us while we wait for its prompt.
+            ::kill(pid, SIGKILL);
+            bot.run.timed_out = true;
+            close_fd(fds.out), close_fd(fds.err);
+            break;
+        }
+        if (fds.out >= 0 && polled[0].revents != 0 && !drain(fds.out, to_out)) close_fd(fds.out);
+        if (fds.err >= 0 && polled[1].revents != 0 && !drain(fds.err, to_err)) close_fd(fds.err);
+    }
+    close_fd(fds.in);
+    wait_for_end(pid, bot.run);
+    return bot;
 }
 
 std::string test_data(const std::string& name)

@@ -60,6 +60,23 @@ struct RunOptions {
 
 GameRun run_game(const std::string& input, const RunOptions& options = {});
 
+struct BotRun {
+    GameRun run;
+    std::size_t lines_sent = 0;
+    // For each line sent, and for the closing of the input, how much output
+    // had arrived when the bot acted: it acts only on output that ends in a
+    // prompt it has not answered yet.
+    std::vector<std::size_t> prompts_before_writes;
+};
+
+// Plays the game the way a program on the other end of a pair of pipes does:
+// waits for a prompt, writes the next line (with its line feed), and closes
+// the input at the prompt after the last, or at once after a last line that
+// has no line feed, since the game waits for the rest of that line. A game that waits for input before
+// its prompt is out stalls it; after `patience` without output it is killed
+// and the run marked timed out.
+BotRun run_bot(const std::vector<std::string>& lines, std::chrono::milliseconds patience);
+
 // Path of a file below tests/data.
 std::string test_data(const std::string& name);
 std::string read_file(const std::string& path);
