@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "core/platform.h"
@@ -50,6 +51,21 @@ void write_pending()
     console.pending.clear();
 }
 
+// A line too long for the memory there is (a stream that never ends a line)
+// ends the input. The buffer is given back, so the report can still be made.
+bool grow_input(std::size_t size)
+{
+    try {
+        console.input.resize(size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::string{}.swap(console.input);
+        console.input_pos = 0;
+        console.input_done = true;
+        return false;
+    }
+}
+
 // Refills the input buffer, keeping the unread part. Returns false when
 // nothing more can be read.
 bool fill_input()
@@ -59,7 +75,7 @@ bool fill_input()
     console.input.erase(0, console.input_pos);
     console.input_pos = 0;
     std::size_t old_size = console.input.size();
-    console.input.resize(old_size + INPUT_CHUNK);
+    if (!grow_input(old_size + INPUT_CHUNK)) return false;
     long got = platform_read(console.input.data() + old_size, INPUT_CHUNK);
     // What was read after the player asked to stop is not played.
     if (platform_stop_requested()) got = 0;
@@ -72,6 +88,13 @@ bool fill_input()
 
 void out_text(std::string_view text)
 {
+    // Player text can be as long as its line; a copy of it would double the
+    // memory the line already takes, so it goes out directly behind what waits.
+    if (text.size() >= OUTPUT_HIGH_WATER && !console.capturing) {
+        write_pending();
+        if (!console.failed && !write_all(text.data(), text.size())) console.failed = true;
+        return;
+    }
     console.pending += text;
     if (console.pending.size() >= OUTPUT_HIGH_WATER) write_pending();
 }
@@ -121,7 +144,7 @@ bool console_flush_before_read()
     return !console.failed;
 }
 
-bool console_read_line(std::string& line)
+bool console_read_line(std::string_view& line)
 {
     for (std::size_t scanned = console.input_pos;;) {
         const char* begin = console.input.data() + console.input_pos;
@@ -129,13 +152,13 @@ bool console_read_line(std::string& line)
             std::memchr(console.input.data() + scanned, '\n', console.input.size() - scanned);
         if (end != nullptr) {
             std::size_t length = static_cast<std::size_t>(static_cast<const char*>(end) - begin);
-            line.assign(begin, length);
+            line = {begin, length};
             console.input_pos += length + 1;
             return true;
         }
         scanned = console.input.size() - console.input_pos;
         if (!fill_input()) {
-            line.assign(console.input, console.input_pos);
+            line = std::string_view(console.input).substr(console.input_pos);
             console.input_pos = console.input.size();
             return false;
         }

@@ -46,6 +46,11 @@ void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NON
         if (options.stdin_path.empty()) set_nonblocking(STDIN_FILENO);
         if (options.stdout_path.empty()) set_nonblocking(STDOUT_FILENO);
     }
+    if (options.address_space_limit != 0) {
+        const auto limit = static_cast<rlim_t>(options.address_space_limit);
+        const rlimit address_space{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &address_space) != 0) ::_exit(125);
+    }
     // An ignored signal stays ignored across exec: the game must meet SIGPIPE
     // as a shell would start it, not as this process handles it.
     ::signal(SIGPIPE, SIG_DFL);

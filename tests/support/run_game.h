@@ -56,6 +56,9 @@ struct RunOptions {
     // the next waits stdout_pause.
     std::size_t stdout_chunk = std::size_t{1} << 16;
     std::chrono::milliseconds stdout_pause{0};
+    // When nonzero, the game's address space is limited to this many bytes
+    // (RLIMIT_AS), so that allocations fail as on a machine out of memory.
+    std::size_t address_space_limit = 0;
 };
 
 GameRun run_game(const std::string& input, const RunOptions& options = {});
