@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// POSIX has the program declare it; no header need.
+extern char** environ;
+
 namespace starveling::testing {
 
 namespace {
@@ -56,6 +59,16 @@ void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NON
     ::signal(SIGPIPE, SIG_DFL);
     ::execve(STARVELING_BINARY, argv, envp);
     ::_exit(127);
+}
+
+// Close-on-exec, so that a game started later does not inherit the pipes of
+// another and keep them open; the dup2 in the child clears it for the game's
+// own three. (pipe2 would do it in one call, but is not in POSIX.)
+bool close_on_exec_pipe(int ends[2])
+{
+    if (::pipe(ends) != 0) return false;
+    for (int i = 0; i < 2; ++i) ::fcntl(ends[i], F_SETFD, ::fcntl(ends[i], F_GETFD) | FD_CLOEXEC);
+    return true;
 }
 
 // This process's environment with the given entries replacing those of the same name.
@@ -205,10 +218,7 @@ pid_t start_game(const RunOptions& options, Pipes& fds)
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     int in[2], out[2], err[2];
-    // Close-on-exec, so a game started meanwhile from another thread cannot
-    // hold these pipes open; the dup2 in the child clears it for the game's own three.
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-        return -1;
+    if (!close_on_exec_pipe(in) || !close_on_exec_pipe(out) || !close_on_exec_pipe(err)) return -1;
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(in[1]), ::close(out[0]), ::close(err[0]);
@@ -227,7 +237,11 @@ void wait_for_end(pid_t pid, GameRun& run)
     ::wait4(pid, &status, 0, &usage);
     if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+#ifdef __APPLE__
+    run.peak_rss_kib = usage.ru_maxrss / 1024;  // in bytes there, in KiB elsewhere
+#else
     run.peak_rss_kib = usage.ru_maxrss;
+#endif
 }
 
 // True when the output stops right behind a prompt: "[life:", digits, "]> ".
