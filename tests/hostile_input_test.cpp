@@ -196,6 +196,7 @@ TEST(HugeInput, PeakMemoryStaysWithinTwiceTheLongestLine)
 {
     constexpr long SLACK_KIB = 24 << 10;
     constexpr std::size_t MIB = std::size_t{1} << 20;
+    constexpr std::size_t X_BLOCK = std::size_t{1} << 16;  // compared a block at a time
     struct Case {
         std::string command;
         std::size_t size;
@@ -215,7 +216,7 @@ TEST(HugeInput, PeakMemoryStaysWithinTwiceTheLongestLine)
         ExpectedStream want(
             {{opening(), 1},
              {std::string(PROMPT) + c.before_name, 1},
-             {"x", c.size},
+             {std::string(X_BLOCK, 'x'), c.size / X_BLOCK},
              {c.after_name + std::string(PROMPT) + std::string(EMPTY_HANDED_REPORT), 1}});
         RunOptions options;
         options.stdin_path = input.path();
