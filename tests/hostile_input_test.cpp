@@ -328,6 +328,39 @@ TEST(StrangeBytes, WindowsLineEndsAreNotCommands)
     EXPECT_TRUE(same_bytes(run.out, game_with({"what?\n", "what?\n", "what?\n"})));
 }
 
+// Each write of the game arrives on its own. A bot that waits for every
+// prompt gets one write per command: the reply and the next prompt together,
+// and the report alone at the end. Input that is all there when the game
+// reads is answered in one write for every command it holds.
+TEST(Writes, OneWritePerCommandThatWasWaitedFor)
+{
+    if (!stdout_packets_supported()) GTEST_SKIP() << "no pipes in packet mode here";
+    const std::string prompt(PROMPT);
+    const std::string nothing = "Nothing moved!\nThere is no zz here!\n";
+    RunOptions options;
+    options.stdout_packets = true;
+    {
+        SCOPED_TRACE("a bot");
+        BotRun bot = run_bot({"l\n", "get zz\n", "\n"}, 10s, options);
+        EXPECT_TRUE(ended_cleanly(bot.run, 0));
+        const std::vector<std::string> want = {opening() + prompt, start_view() + prompt,
+                                               nothing + prompt, "what?\n" + prompt,
+                                               std::string(EMPTY_HANDED_REPORT)};
+        EXPECT_EQ(bot.run.writes, want);
+    }
+    {
+        SCOPED_TRACE("input read ahead");
+        InputFile input("l\nget zz\n\n", 0, 'x', "");
+        options.stdin_path = input.path();
+        GameRun run = run_game("", options);
+        EXPECT_TRUE(ended_cleanly(run, 0));
+        const std::vector<std::string> want = {
+            opening() + prompt, start_view() + prompt + nothing + prompt + "what?\n" + prompt,
+            std::string(EMPTY_HANDED_REPORT)};
+        EXPECT_EQ(run.writes, want);
+    }
+}
+
 // A player who stands still grows nothing: a million commands need no more
 // memory than a thousand, and every reply is the same.
 TEST(EndlessPlayer, AMillionRepeatedLinesFinishInFlatMemory)

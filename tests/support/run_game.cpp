@@ -71,6 +71,17 @@ bool close_on_exec_pipe(int ends[2])
     return true;
 }
 
+// A pipe whose reads each return one write: Linux has it as pipe2(O_DIRECT).
+bool packet_pipe(int ends[2])
+{
+#ifdef __linux__
+    return ::pipe2(ends, O_DIRECT | O_CLOEXEC) == 0;
+#else
+    (void)ends;
+    return false;
+#endif
+}
+
 // This process's environment with the given entries replacing those of the same name.
 std::vector<std::string> environment_with(const std::vector<std::string>& entries)
 {
@@ -158,6 +169,7 @@ void pump(const std::string& input, const RunOptions& options, Pipes fds, pid_t 
     std::size_t out_bytes = 0;
     auto to_out = [&](std::string_view chunk) {
         out_bytes += chunk.size();
+        if (options.stdout_packets) run.writes.emplace_back(chunk);
         if (options.on_stdout)
             options.on_stdout(chunk);
         else
@@ -218,7 +230,8 @@ pid_t start_game(const RunOptions& options, Pipes& fds)
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     int in[2], out[2], err[2];
-    if (!close_on_exec_pipe(in) || !close_on_exec_pipe(out) || !close_on_exec_pipe(err)) return -1;
+    bool out_made = options.stdout_packets ? packet_pipe(out) : close_on_exec_pipe(out);
+    if (!close_on_exec_pipe(in) || !out_made || !close_on_exec_pipe(err)) return -1;
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(in[1]), ::close(out[0]), ::close(err[0]);
@@ -270,13 +283,17 @@ GameRun run_game(const std::string& input, const RunOptions& options)
     return run;
 }
 
-BotRun run_bot(const std::vector<std::string>& lines, std::chrono::milliseconds patience)
+BotRun run_bot(const std::vector<std::string>& lines, std::chrono::milliseconds patience,
+               const RunOptions& options)
 {
     Pipes fds{};
-    pid_t pid = start_game({}, fds);
+    pid_t pid = start_game(options, fds);
     BotRun bot;
     if (pid < 0) return bot;
-    auto to_out = [&](std::string_view chunk) { bot.run.out.append(chunk); };
+    auto to_out = [&](std::string_view chunk) {
+        bot.run.out.append(chunk);
+        if (options.stdout_packets) bot.run.writes.emplace_back(chunk);
+    };
     auto to_err = [&](std::string_view chunk) { bot.run.err.append(chunk); };
     while (fds.out >= 0 || fds.err >= 0) {
         bool new_prompt =
@@ -313,6 +330,15 @@ BotRun run_bot(const std::vector<std::string>& lines, std::chrono::milliseconds 
     close_fd(fds.in);
     wait_for_end(pid, bot.run);
     return bot;
+}
+
+bool stdout_packets_supported()
+{
+#ifdef __linux__
+    return true;
+#else
+    return false;
+#endif
 }
 
 std::string test_data(const std::string& name)
