@@ -1,13 +1,12 @@
 // Standard input and output through their file descriptors, with our own buffers.
 #include "core/console.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <poll.h>
-#include <unistd.h>
 #include <utility>
+
+#include "core/platform.h"
 
 namespace starveling {
 
@@ -30,40 +29,10 @@ struct Console {
 
 Console console;
 
-// A descriptor its opener made non-blocking (event loops do this for the pipes
-// of their children) reports "try again" instead of waiting; the game then
-// waits here, since it has nothing else to do until the other end moves.
-bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
-
-// Returns false only when waiting itself failed; readiness, a hangup and an
-// error all mean the next call on the descriptor tells what happened.
-bool wait_for(int fd, short events)
-{
-    pollfd polled{fd, events, 0};
-    while (::poll(&polled, 1, -1) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return true;
-}
-
-// Like read(2), but interrupted and would-block calls are retried, so 0 is
-// always the end of input and -1 always a real failure.
-ssize_t read_some(char* into, std::size_t size)
-{
-    for (;;) {
-        ssize_t got = ::read(STDIN_FILENO, into, size);
-        if (got >= 0) return got;
-        if (errno == EINTR) continue;
-        if (!would_block(errno) || !wait_for(STDIN_FILENO, POLLIN)) return -1;
-    }
-}
-
 bool write_all(const char* data, std::size_t size)
 {
     while (size > 0) {
-        ssize_t written = ::write(STDOUT_FILENO, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0 && would_block(errno) && wait_for(STDOUT_FILENO, POLLOUT)) continue;
+        long written = platform_write(data, size);
         if (written <= 0) return false;
         data += written;
         size -= static_cast<std::size_t>(written);
@@ -85,12 +54,15 @@ void write_pending()
 // nothing more can be read.
 bool fill_input()
 {
+    if (platform_stop_requested()) console.input_done = true;
     if (console.input_done || console.capturing) return false;
     console.input.erase(0, console.input_pos);
     console.input_pos = 0;
     std::size_t old_size = console.input.size();
     console.input.resize(old_size + INPUT_CHUNK);
-    ssize_t got = read_some(console.input.data() + old_size, INPUT_CHUNK);
+    long got = platform_read(console.input.data() + old_size, INPUT_CHUNK);
+    // What was read after the player asked to stop is not played.
+    if (platform_stop_requested()) got = 0;
     console.input.resize(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
     if (got <= 0) console.input_done = true;
     return got > 0;
@@ -168,6 +140,13 @@ bool console_read_line(std::string& line)
             return false;
         }
     }
+}
+
+void console_hold_window()
+{
+    if (console.capturing || !platform_owns_window()) return;
+    out_line("Press Enter to close this window.");
+    if (console_flush()) platform_wait_for_enter();
 }
 
 void console_capture(std::string input)

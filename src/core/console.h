@@ -32,6 +32,10 @@ bool console_failed();
 // read error, or when the last line stops at end of input without a line feed.
 bool console_read_line(std::string& line);
 
+// A console window that closes with the game would take the report with it before anyone
+// could read it: there, waits for Enter. Elsewhere returns at once.
+void console_hold_window();
+
 // For games played in process (the fuzzer, the benchmarks, the tests): output
 // is kept instead of written, and input comes from a string.
 void console_capture(std::string input = {});
