@@ -1,12 +1,12 @@
 // Entry point: one process plays one game on the console.
-#include <csignal>
-
 #include "control/commands.h"
+#include "core/console.h"
+#include "core/platform.h"
 
 int main()
 {
-    // A reader that goes away must end the game through a failed write, not
-    // kill it silently; the loop stops at the first failed write.
-    std::signal(SIGPIPE, SIG_IGN);
-    return starveling::command_loop();
+    starveling::platform_start();
+    int status = starveling::command_loop();
+    starveling::console_hold_window();
+    return status;
 }

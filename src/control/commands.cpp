@@ -2,6 +2,7 @@
 #include "control/commands.h"
 
 #include <array>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,7 @@ enum class Match { EXACT, PREFIX };
 // What the loop shows after a command before it prompts again.
 enum class AfterCommand { PROMPT, LOOK_VIEW, HELP_AND_LOOK_VIEW };
 
-using Action = AfterCommand (*)(const std::string& rest);
+using Action = AfterCommand (*)(std::string_view rest);
 
 struct CommandRow {
     Match match;
@@ -47,27 +48,27 @@ AfterCommand refuse(std::string_view message)
 // "look in " must stay above "look ", which would otherwise swallow it.
 // clang-format off
 const std::array<CommandRow, 21> command_table{{
-    {Match::EXACT, {"i", "inv", "inventory"}, [](const std::string&) { show_inventory(); return AfterCommand::PROMPT; }},
-    {Match::EXACT, {"n", "north", "go n", "go north"}, [](const std::string&) { return after_step(move_player(NORTH)); }},
-    {Match::EXACT, {"s", "south", "go s", "go south"}, [](const std::string&) { return after_step(move_player(SOUTH)); }},
-    {Match::EXACT, {"w", "west", "go w", "go west"}, [](const std::string&) { return after_step(move_player(WEST)); }},
-    {Match::EXACT, {"e", "east", "go e", "go east"}, [](const std::string&) { return after_step(move_player(EAST)); }},
-    {Match::EXACT, {"sw", "nw", "se", "ne"}, [](const std::string&) { return refuse("The concept of diagonal movements makes you squeasy."); }},
-    {Match::PREFIX, {"wear", "wield"}, [](const std::string&) { return refuse("You are scavenging for survival and not playing an RPG character."); }},
-    {Match::EXACT, {"l", "look"}, [](const std::string&) { return AfterCommand::LOOK_VIEW; }},
-    {Match::PREFIX, {"la "}, [](const std::string& rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"look at "}, [](const std::string& rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"look in "}, [](const std::string& rest) { look_at(rest, true); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"look "}, [](const std::string& rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"l at "}, [](const std::string& rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"l in "}, [](const std::string& rest) { look_at(rest, true); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"l "}, [](const std::string& rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
-    {Match::EXACT, {"open", "open chest", "pry"}, [](const std::string&) { pry_chest(); return AfterCommand::PROMPT; }},
-    {Match::EXACT, {"ga"}, [](const std::string&) { cmd_get("all"); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"ga "}, [](const std::string& rest) { cmd_get("all " + rest); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"get "}, [](const std::string& rest) { cmd_get(rest); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"drop "}, [](const std::string& rest) { cmd_drop(rest); return AfterCommand::PROMPT; }},
-    {Match::EXACT, {"help", "what", "?"}, [](const std::string&) { return AfterCommand::HELP_AND_LOOK_VIEW; }},
+    {Match::EXACT, {"i", "inv", "inventory"}, [](std::string_view) { show_inventory(); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"n", "north", "go n", "go north"}, [](std::string_view) { return after_step(move_player(NORTH)); }},
+    {Match::EXACT, {"s", "south", "go s", "go south"}, [](std::string_view) { return after_step(move_player(SOUTH)); }},
+    {Match::EXACT, {"w", "west", "go w", "go west"}, [](std::string_view) { return after_step(move_player(WEST)); }},
+    {Match::EXACT, {"e", "east", "go e", "go east"}, [](std::string_view) { return after_step(move_player(EAST)); }},
+    {Match::EXACT, {"sw", "nw", "se", "ne"}, [](std::string_view) { return refuse("The concept of diagonal movements makes you squeasy."); }},
+    {Match::PREFIX, {"wear", "wield"}, [](std::string_view) { return refuse("You are scavenging for survival and not playing an RPG character."); }},
+    {Match::EXACT, {"l", "look"}, [](std::string_view) { return AfterCommand::LOOK_VIEW; }},
+    {Match::PREFIX, {"la "}, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"look at "}, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"look in "}, [](std::string_view rest) { look_at(rest, true); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"look "}, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"l at "}, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"l in "}, [](std::string_view rest) { look_at(rest, true); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"l "}, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"open", "open chest", "pry"}, [](std::string_view) { pry_chest(); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"ga"}, [](std::string_view) { cmd_get("all"); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"ga "}, [](std::string_view rest) { cmd_get_all(rest); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"get "}, [](std::string_view rest) { cmd_get(rest); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"drop "}, [](std::string_view rest) { cmd_drop(rest); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"help", "what", "?"}, [](std::string_view) { return AfterCommand::HELP_AND_LOOK_VIEW; }},
 }};
 // clang-format on
 
@@ -82,7 +83,7 @@ std::optional<std::size_t> match_row(const CommandRow& row, std::string_view lin
     return std::nullopt;
 }
 
-AfterCommand run_line(const std::string& line)
+AfterCommand run_line(std::string_view line)
 {
     for (const CommandRow& row : command_table) {
         if (auto length = match_row(row, line)) return row.action(line.substr(*length));
@@ -95,7 +96,7 @@ void show_greeting() { out_line("Welcome to the death trap.\n"); }
 
 // Stops at the three ends of a game; a failed write to the console ends it too,
 // since nobody can read the game any more and it must not run on unseen.
-bool read_command(std::string& line)
+bool read_command(std::string_view& line)
 {
     if (life < 1) return false;
     // Every command prompts, so the prompt is put together without printf.
@@ -104,6 +105,23 @@ bool read_command(std::string& line)
     out_text("]> ");
     if (!console_flush_before_read()) return false;
     return console_read_line(line) && line != "quit";
+}
+
+// The line stays a view into the input buffer; last_command is its one copy.
+// A line that fit in memory once may not fit twice, and then the game ends as
+// on a failure of input: the report needs little memory.
+bool remember_or_recall(std::string_view& line, std::string& last_command)
+{
+    if (line == "!") {
+        line = last_command;
+        return true;
+    }
+    try {
+        last_command = line;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -117,7 +135,7 @@ void show_help()
         "for food before you die. Beware, food is very expensive here.\n");
 }
 
-void dispatch_command(const std::string& line)
+void dispatch_command(std::string_view line)
 {
     AfterCommand after = run_line(line);
     if (after == AfterCommand::HELP_AND_LOOK_VIEW) show_help();
@@ -127,17 +145,11 @@ void dispatch_command(const std::string& line)
 int command_loop()
 {
     std::string last_command;
-    std::string line;
+    std::string_view line;
     show_greeting();
     show_help();
     show_look_view();
-    while (read_command(line)) {
-        if (line == "!")
-            line = last_command;
-        else
-            last_command = line;
-        dispatch_command(line);
-    }
+    while (read_command(line) && remember_or_recall(line, last_command)) dispatch_command(line);
     return game_over();
 }
 

@@ -1,13 +1,13 @@
 // Standard input and output through their file descriptors, with our own buffers.
 #include "core/console.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <poll.h>
-#include <unistd.h>
+#include <new>
 #include <utility>
+
+#include "core/platform.h"
 
 namespace starveling {
 
@@ -30,40 +30,10 @@ struct Console {
 
 Console console;
 
-// A descriptor its opener made non-blocking (event loops do this for the pipes
-// of their children) reports "try again" instead of waiting; the game then
-// waits here, since it has nothing else to do until the other end moves.
-bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
-
-// Returns false only when waiting itself failed; readiness, a hangup and an
-// error all mean the next call on the descriptor tells what happened.
-bool wait_for(int fd, short events)
-{
-    pollfd polled{fd, events, 0};
-    while (::poll(&polled, 1, -1) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return true;
-}
-
-// Like read(2), but interrupted and would-block calls are retried, so 0 is
-// always the end of input and -1 always a real failure.
-ssize_t read_some(char* into, std::size_t size)
-{
-    for (;;) {
-        ssize_t got = ::read(STDIN_FILENO, into, size);
-        if (got >= 0) return got;
-        if (errno == EINTR) continue;
-        if (!would_block(errno) || !wait_for(STDIN_FILENO, POLLIN)) return -1;
-    }
-}
-
 bool write_all(const char* data, std::size_t size)
 {
     while (size > 0) {
-        ssize_t written = ::write(STDOUT_FILENO, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0 && would_block(errno) && wait_for(STDOUT_FILENO, POLLOUT)) continue;
+        long written = platform_write(data, size);
         if (written <= 0) return false;
         data += written;
         size -= static_cast<std::size_t>(written);
@@ -81,16 +51,34 @@ void write_pending()
     console.pending.clear();
 }
 
+// A line too long for the memory there is (a stream that never ends a line)
+// ends the input. The buffer is given back, so the report can still be made.
+bool grow_input(std::size_t size)
+{
+    try {
+        console.input.resize(size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::string{}.swap(console.input);
+        console.input_pos = 0;
+        console.input_done = true;
+        return false;
+    }
+}
+
 // Refills the input buffer, keeping the unread part. Returns false when
 // nothing more can be read.
 bool fill_input()
 {
+    if (platform_stop_requested()) console.input_done = true;
     if (console.input_done || console.capturing) return false;
     console.input.erase(0, console.input_pos);
     console.input_pos = 0;
     std::size_t old_size = console.input.size();
-    console.input.resize(old_size + INPUT_CHUNK);
-    ssize_t got = read_some(console.input.data() + old_size, INPUT_CHUNK);
+    if (!grow_input(old_size + INPUT_CHUNK)) return false;
+    long got = platform_read(console.input.data() + old_size, INPUT_CHUNK);
+    // What was read after the player asked to stop is not played.
+    if (platform_stop_requested()) got = 0;
     console.input.resize(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
     if (got <= 0) console.input_done = true;
     return got > 0;
@@ -100,6 +88,13 @@ bool fill_input()
 
 void out_text(std::string_view text)
 {
+    // Player text can be as long as its line; a copy of it would double the
+    // memory the line already takes, so it goes out directly behind what waits.
+    if (text.size() >= OUTPUT_HIGH_WATER && !console.capturing) {
+        write_pending();
+        if (!console.failed && !write_all(text.data(), text.size())) console.failed = true;
+        return;
+    }
     console.pending += text;
     if (console.pending.size() >= OUTPUT_HIGH_WATER) write_pending();
 }
@@ -149,7 +144,7 @@ bool console_flush_before_read()
     return !console.failed;
 }
 
-bool console_read_line(std::string& line)
+bool console_read_line(std::string_view& line)
 {
     for (std::size_t scanned = console.input_pos;;) {
         const char* begin = console.input.data() + console.input_pos;
@@ -157,17 +152,24 @@ bool console_read_line(std::string& line)
             std::memchr(console.input.data() + scanned, '\n', console.input.size() - scanned);
         if (end != nullptr) {
             std::size_t length = static_cast<std::size_t>(static_cast<const char*>(end) - begin);
-            line.assign(begin, length);
+            line = {begin, length};
             console.input_pos += length + 1;
             return true;
         }
         scanned = console.input.size() - console.input_pos;
         if (!fill_input()) {
-            line.assign(console.input, console.input_pos);
+            line = std::string_view(console.input).substr(console.input_pos);
             console.input_pos = console.input.size();
             return false;
         }
     }
+}
+
+void console_hold_window()
+{
+    if (console.capturing || !platform_owns_window()) return;
+    out_line("Press Enter to close this window.");
+    if (console_flush()) platform_wait_for_enter();
 }
 
 void console_capture(std::string input)

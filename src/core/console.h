@@ -28,9 +28,15 @@ bool console_flush();
 bool console_flush_before_read();
 bool console_failed();
 
-// Reads one line without its line feed. Returns false at end of input, on a
-// read error, or when the last line stops at end of input without a line feed.
-bool console_read_line(std::string& line);
+// Reads one line without its line feed, as a view into the input buffer that
+// holds until the next read. Returns false at end of input, on a read error,
+// when the memory for the line cannot be had, or when the last line stops at
+// end of input without a line feed.
+bool console_read_line(std::string_view& line);
+
+// A console window that closes with the game would take the report with it before anyone
+// could read it: there, waits for Enter. Elsewhere returns at once.
+void console_hold_window();
 
 // For games played in process (the fuzzer, the benchmarks, the tests): output
 // is kept instead of written, and input comes from a string.

@@ -25,19 +25,16 @@ std::int32_t charge(std::int32_t per_thing, const MovedList& moved)
     return per_thing * static_cast<std::int32_t>(moved.size());
 }
 
-}  // namespace
-
-void cmd_get(std::string argument)
+void get_named(std::string_view argument, bool all)
 {
     MazeCell& here = player_cell();
-    bool all = take_all_prefix(argument);
     if (argument == "chest" && here.chest_strength > 0) {
         out_line("You cannot take the chest.");
         return;
     }
     MovedList moved = transfer_items(here.contents, inventory, argument, all);
     if (moved.empty()) {
-        out_text(nothing_named_here(argument));
+        for (std::string_view piece : nothing_named_here(argument)) out_text(piece);
         out_line("!");
         return;
     }
@@ -45,7 +42,17 @@ void cmd_get(std::string argument)
     drain_life(charge(GET_COST_PER_THING, moved));
 }
 
-void cmd_drop(std::string argument)
+}  // namespace
+
+void cmd_get(std::string_view argument)
+{
+    bool all = take_all_prefix(argument);
+    get_named(argument, all);
+}
+
+void cmd_get_all(std::string_view names) { get_named(names, true); }
+
+void cmd_drop(std::string_view argument)
 {
     MazeCell& here = player_cell();
     bool all = take_all_prefix(argument);

@@ -22,14 +22,9 @@ std::string join_english(const std::vector<std::string>& entries)
     return text;
 }
 
-std::string nothing_named_here(std::string_view name)
+std::array<std::string_view, 5> nothing_named_here(std::string_view name)
 {
-    std::string sentence = "There ";
-    sentence += is_or_are(name);
-    sentence += " no ";
-    sentence += name;
-    sentence += " here";
-    return sentence;
+    return {"There ", is_or_are(name), " no ", name, " here"};
 }
 
 }  // namespace starveling

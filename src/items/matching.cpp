@@ -98,17 +98,13 @@ int match_item(const ItemPile& pile, std::string_view name, bool match_empty, in
     return NOT_FOUND;
 }
 
-bool take_all_prefix(std::string& name)
+bool take_all_prefix(std::string_view& name)
 {
     if (name == "all") {
-        name.clear();
+        name = {};
         return true;
     }
-    if (name.starts_with("all ")) {
-        name.erase(0, 4);
-        return true;
-    }
-    return false;
+    return consume(name, "all ");
 }
 
 }  // namespace starveling

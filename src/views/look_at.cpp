@@ -87,14 +87,14 @@ void report_nothing_found(const MazeCell& here, const Search& search)
                      ? "The chest is closed. You cannot see inside. You can try to <open> it."
                      : "There is a chest here. It is closed. You can try to <open> it.");
     } else {
-        out_text(nothing_named_here(search.name));
+        for (std::string_view piece : nothing_named_here(search.name)) out_text(piece);
         out_line(" that you can look at.");
     }
 }
 
 }  // namespace
 
-void look_at(std::string name, bool look_in)
+void look_at(std::string_view name, bool look_in)
 {
     const MazeCell& here = player_cell();
     bool all_mode = take_all_prefix(name);

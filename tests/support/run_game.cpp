@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// POSIX has the program declare it; no header need.
+extern char** environ;
+
 namespace starveling::testing {
 
 namespace {
@@ -46,11 +49,37 @@ void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NON
         if (options.stdin_path.empty()) set_nonblocking(STDIN_FILENO);
         if (options.stdout_path.empty()) set_nonblocking(STDOUT_FILENO);
     }
+    if (options.address_space_limit != 0) {
+        const auto limit = static_cast<rlim_t>(options.address_space_limit);
+        const rlimit address_space{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &address_space) != 0) ::_exit(125);
+    }
     // An ignored signal stays ignored across exec: the game must meet SIGPIPE
     // as a shell would start it, not as this process handles it.
     ::signal(SIGPIPE, SIG_DFL);
     ::execve(STARVELING_BINARY, argv, envp);
     ::_exit(127);
+}
+
+// Close-on-exec, so that a game started later does not inherit the pipes of
+// another and keep them open; the dup2 in the child clears it for the game's
+// own three. (pipe2 would do it in one call, but is not in POSIX.)
+bool close_on_exec_pipe(int ends[2])
+{
+    if (::pipe(ends) != 0) return false;
+    for (int i = 0; i < 2; ++i) ::fcntl(ends[i], F_SETFD, ::fcntl(ends[i], F_GETFD) | FD_CLOEXEC);
+    return true;
+}
+
+// A pipe whose reads each return one write: Linux has it as pipe2(O_DIRECT).
+bool packet_pipe(int ends[2])
+{
+#ifdef __linux__
+    return ::pipe2(ends, O_DIRECT | O_CLOEXEC) == 0;
+#else
+    (void)ends;
+    return false;
+#endif
 }
 
 // This process's environment with the given entries replacing those of the same name.
@@ -140,6 +169,7 @@ void pump(const std::string& input, const RunOptions& options, Pipes fds, pid_t 
     std::size_t out_bytes = 0;
     auto to_out = [&](std::string_view chunk) {
         out_bytes += chunk.size();
+        if (options.stdout_packets) run.writes.emplace_back(chunk);
         if (options.on_stdout)
             options.on_stdout(chunk);
         else
@@ -200,10 +230,8 @@ pid_t start_game(const RunOptions& options, Pipes& fds)
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     int in[2], out[2], err[2];
-    // Close-on-exec, so a game started meanwhile from another thread cannot
-    // hold these pipes open; the dup2 in the child clears it for the game's own three.
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-        return -1;
+    bool out_made = options.stdout_packets ? packet_pipe(out) : close_on_exec_pipe(out);
+    if (!close_on_exec_pipe(in) || !out_made || !close_on_exec_pipe(err)) return -1;
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(in[1]), ::close(out[0]), ::close(err[0]);
@@ -222,7 +250,11 @@ void wait_for_end(pid_t pid, GameRun& run)
     ::wait4(pid, &status, 0, &usage);
     if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+#ifdef __APPLE__
+    run.peak_rss_kib = usage.ru_maxrss / 1024;  // in bytes there, in KiB elsewhere
+#else
     run.peak_rss_kib = usage.ru_maxrss;
+#endif
 }
 
 // True when the output stops right behind a prompt: "[life:", digits, "]> ".
@@ -251,13 +283,17 @@ GameRun run_game(const std::string& input, const RunOptions& options)
     return run;
 }
 
-BotRun run_bot(const std::vector<std::string>& lines, std::chrono::milliseconds patience)
+BotRun run_bot(const std::vector<std::string>& lines, std::chrono::milliseconds patience,
+               const RunOptions& options)
 {
     Pipes fds{};
-    pid_t pid = start_game({}, fds);
+    pid_t pid = start_game(options, fds);
     BotRun bot;
     if (pid < 0) return bot;
-    auto to_out = [&](std::string_view chunk) { bot.run.out.append(chunk); };
+    auto to_out = [&](std::string_view chunk) {
+        bot.run.out.append(chunk);
+        if (options.stdout_packets) bot.run.writes.emplace_back(chunk);
+    };
     auto to_err = [&](std::string_view chunk) { bot.run.err.append(chunk); };
     while (fds.out >= 0 || fds.err >= 0) {
         bool new_prompt =
@@ -294,6 +330,15 @@ BotRun run_bot(const std::vector<std::string>& lines, std::chrono::milliseconds 
     close_fd(fds.in);
     wait_for_end(pid, bot.run);
     return bot;
+}
+
+bool stdout_packets_supported()
+{
+#ifdef __linux__
+    return true;
+#else
+    return false;
+#endif
 }
 
 std::string test_data(const std::string& name)

@@ -21,6 +21,8 @@ struct GameRun {
     // with its parent's resident pages, so this is only the game's own peak
     // when the test holds no large buffers at the moment it starts the game.
     long peak_rss_kib = 0;
+    // With RunOptions::stdout_packets, each write of the game as it arrived.
+    std::vector<std::string> writes;
 };
 
 struct RunOptions {
@@ -56,9 +58,19 @@ struct RunOptions {
     // the next waits stdout_pause.
     std::size_t stdout_chunk = std::size_t{1} << 16;
     std::chrono::milliseconds stdout_pause{0};
+    // Standard output is a pipe in packet mode, so that each write of the
+    // game (up to 4096 bytes; a longer one arrives in pieces of that size)
+    // comes as one read, kept in GameRun::writes. Linux only: see below.
+    bool stdout_packets = false;
+    // When nonzero, the game's address space is limited to this many bytes
+    // (RLIMIT_AS), so that allocations fail as on a machine out of memory.
+    std::size_t address_space_limit = 0;
 };
 
 GameRun run_game(const std::string& input, const RunOptions& options = {});
+
+// Whether RunOptions::stdout_packets can be had here.
+bool stdout_packets_supported();
 
 struct BotRun {
     GameRun run;
@@ -75,7 +87,8 @@ struct BotRun {
 // has no line feed, since the game waits for the rest of that line. A game that waits for input before
 // its prompt is out stalls it; after `patience` without output it is killed
 // and the run marked timed out.
-BotRun run_bot(const std::vector<std::string>& lines, std::chrono::milliseconds patience);
+BotRun run_bot(const std::vector<std::string>& lines, std::chrono::milliseconds patience,
+               const RunOptions& options = {});
 
 // Path of a file below tests/data.
 std::string test_data(const std::string& name);
