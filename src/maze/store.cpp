@@ -2,10 +2,11 @@
 #include "maze/store.h"
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
-#include "core/random.h"
 #include "maze/generation.h"
 
 namespace starveling {
@@ -15,13 +16,22 @@ namespace {
 MazeChunk& chunk_at(Maze& maze, std::uint64_t key)
 {
     if (MazeChunk* chunk = find_maze_chunk(maze, key)) return *chunk;
-    auto& made = maze.chunks[key];
-    made = std::make_unique<MazeChunk>();
-    recent_maze_chunk(maze, key) = {key, made.get()};
-    return *made;
+    // Default-initialised: the slots stay raw memory, the marks start clear.
+    std::unique_ptr<MazeChunk, MazeChunkDelete> made(new MazeChunk);
+    MazeChunk& chunk = *made;
+    maze.chunks.emplace(key, std::move(made));
+    recent_maze_chunk(maze, key) = {key, &chunk};
+    return chunk;
 }
 
 }  // namespace
+
+void MazeChunkDelete::operator()(MazeChunk* chunk) const noexcept
+{
+    for (std::size_t slot = 0; slot < MAZE_CHUNK_CELLS; ++slot)
+        if (cell_is_present(*chunk, slot)) std::destroy_at(&chunk->slots[slot].cell);
+    delete chunk;
+}
 
 MazeChunk* find_maze_chunk_in_table(const Maze& maze, std::uint64_t key)
 {
@@ -39,16 +49,15 @@ std::size_t MazeChunkHash::operator()(std::uint64_t key) const noexcept
     return static_cast<std::size_t>(key ^ key >> 29);
 }
 
-MazeCell& cell_at(Maze& maze, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
-                  std::int32_t direction)
+MazeCell& make_cell(Maze& maze, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
+                    std::int32_t direction)
 {
-    random_seed(cell_seed(x, y));
     MazeChunk& chunk = chunk_at(maze, maze_chunk_key(x, y));
     std::size_t slot = maze_chunk_slot(x, y);
-    MazeCell& cell = chunk.cells[slot];
-    if (chunk.present[slot]) return cell;
-    cell = neighbour;
-    chunk.present.set(slot);
+    if (cell_is_present(chunk, slot)) return chunk.slots[slot].cell;
+    MazeCell& cell = *std::construct_at(&chunk.slots[slot].cell, neighbour);
+    chunk.present[slot >> MAZE_CHUNK_SHIFT] |=
+        static_cast<std::uint16_t>(1u << (slot & (MAZE_CHUNK_SIDE - 1)));
     ++maze.cell_count;
     generate_cell(cell, neighbour, direction);
     return cell;
@@ -59,7 +68,7 @@ const MazeCell* find_cell(const Maze& maze, std::int32_t x, std::int32_t y)
     const MazeChunk* chunk = find_maze_chunk(maze, maze_chunk_key(x, y));
     if (chunk == nullptr) return nullptr;
     std::size_t slot = maze_chunk_slot(x, y);
-    return chunk->present[slot] ? &chunk->cells[slot] : nullptr;
+    return cell_is_present(*chunk, slot) ? &chunk->slots[slot].cell : nullptr;
 }
 
 std::size_t cell_count(const Maze& maze) { return maze.cell_count; }
@@ -80,10 +89,10 @@ void for_each_cell(
             static_cast<std::int32_t>(static_cast<std::uint32_t>(key >> 32) << MAZE_CHUNK_SHIFT);
         auto north = static_cast<std::int32_t>(static_cast<std::uint32_t>(key) << MAZE_CHUNK_SHIFT);
         for (std::size_t slot = 0; slot < MAZE_CHUNK_CELLS; ++slot) {
-            if (!chunk->present[slot]) continue;
+            if (!cell_is_present(*chunk, slot)) continue;
             auto column = static_cast<std::int32_t>(slot & (MAZE_CHUNK_SIDE - 1));
             auto row = static_cast<std::int32_t>(slot >> MAZE_CHUNK_SHIFT);
-            cells.push_back({west + column, north + row, &chunk->cells[slot]});
+            cells.push_back({west + column, north + row, &chunk->slots[slot].cell});
         }
     }
     std::sort(cells.begin(), cells.end(), [](const Placed& a, const Placed& b) {

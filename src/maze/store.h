@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,6 +11,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/random.h"
 #include "maze/cell.h"
 
 namespace starveling {
@@ -18,12 +19,26 @@ namespace starveling {
 inline constexpr int MAZE_CHUNK_SHIFT = 4;
 inline constexpr std::int32_t MAZE_CHUNK_SIDE = std::int32_t{1} << MAZE_CHUNK_SHIFT;
 inline constexpr std::size_t MAZE_CHUNK_CELLS = std::size_t{1} << (2 * MAZE_CHUNK_SHIFT);
+static_assert(MAZE_CHUNK_SIDE <= 16, "a chunk row's presence marks fill a 16-bit mask");
 
-// A square of cells, row by row. A slot holds a cell of the maze only once it
-// is marked present; the others are default cells nobody is shown.
+// A square of cells, row by row. A slot's cell is constructed when the slot is
+// marked present, and not before: a new chunk costs an allocation and no
+// more, and memory for slots never used is never touched. A cell fills one
+// cache line, so the chunk is aligned to them.
 struct alignas(64) MazeChunk {
-    std::array<MazeCell, MAZE_CHUNK_CELLS> cells;
-    std::bitset<MAZE_CHUNK_CELLS> present;
+    union Slot {
+        Slot() {}   // NOLINT(modernize-use-equals-default): "= default" would be deleted
+        ~Slot() {}  // NOLINT(modernize-use-equals-default): the chunk destroys the cell
+        MazeCell cell;
+    };
+    std::array<Slot, MAZE_CHUNK_CELLS> slots;
+    // Bit c of row r's mask marks the cell in column c of that row present.
+    std::array<std::uint16_t, MAZE_CHUNK_SIDE> present{};
+};
+
+// Destroys the cells marked present, then the chunk.
+struct MazeChunkDelete {
+    void operator()(MazeChunk* chunk) const noexcept;
 };
 
 struct MazeChunkHash {
@@ -35,7 +50,8 @@ struct MazeChunkHash {
 // view holds references to cells while it makes more. Nothing visible depends
 // on the table's order.
 struct Maze {
-    std::unordered_map<std::uint64_t, std::unique_ptr<MazeChunk>, MazeChunkHash> chunks;
+    std::unordered_map<std::uint64_t, std::unique_ptr<MazeChunk, MazeChunkDelete>, MazeChunkHash>
+        chunks;
     std::size_t cell_count = 0;
     // The chunks found last, one for each parity of the two chunk coordinates:
     // a view reaches less than a chunk's side in either direction, so all it
@@ -47,10 +63,6 @@ struct Maze {
     mutable std::array<Recent, 4> recent{};
 };
 
-// Reseeds the generator from (x, y) on every call. A missing cell is made as a
-// copy of neighbour and generated with direction; an existing one is returned as it is.
-MazeCell& cell_at(Maze& maze, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
-                  std::int32_t direction);
 // Never makes a cell and never draws.
 const MazeCell* find_cell(const Maze& maze, std::int32_t x, std::int32_t y);
 std::size_t cell_count(const Maze& maze);
@@ -73,6 +85,11 @@ inline std::size_t maze_chunk_slot(std::int32_t x, std::int32_t y)
     return std::size_t{row << MAZE_CHUNK_SHIFT | column};
 }
 
+inline bool cell_is_present(const MazeChunk& chunk, std::size_t slot)
+{
+    return (chunk.present[slot >> MAZE_CHUNK_SHIFT] >> (slot & (MAZE_CHUNK_SIDE - 1)) & 1) != 0;
+}
+
 MazeChunk* find_maze_chunk_in_table(const Maze& maze, std::uint64_t key);
 
 // Bit 0 of the key is the low bit of the chunk row, bit 32 that of the chunk column.
@@ -86,6 +103,24 @@ inline MazeChunk* find_maze_chunk(const Maze& maze, std::uint64_t key)
     const Maze::Recent& recent = recent_maze_chunk(maze, key);
     if (recent.chunk != nullptr && recent.key == key) return recent.chunk;
     return find_maze_chunk_in_table(maze, key);
+}
+
+// The part of cell_at after the reseeding, for a cell that does not exist yet.
+MazeCell& make_cell(Maze& maze, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
+                    std::int32_t direction);
+
+// Reseeds the generator from (x, y) on every call. A missing cell is made as a
+// copy of neighbour and generated with direction; an existing one is returned
+// as it is. A view makes some fifty of these calls, nearly all for cells that
+// exist, so that path is written out here where the compiler can inline it.
+inline MazeCell& cell_at(Maze& maze, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
+                         std::int32_t direction)
+{
+    random_seed(cell_seed(x, y));
+    MazeChunk* chunk = find_maze_chunk(maze, maze_chunk_key(x, y));
+    std::size_t slot = maze_chunk_slot(x, y);
+    if (chunk != nullptr && cell_is_present(*chunk, slot)) return chunk->slots[slot].cell;
+    return make_cell(maze, x, y, neighbour, direction);
 }
 
 // find_cell for every position of a rectangle: calls visit(i, cell) for each
@@ -110,12 +145,20 @@ void visit_cells_in(const Maze& maze, std::int32_t west, std::int32_t north, std
             const MazeChunk* chunk = find_maze_chunk(
                 maze, maze_chunk_key(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)));
             if (chunk == nullptr) continue;
+            // Only the marked cells of each row are visited, lowest column first.
+            const auto first_column = static_cast<unsigned>(x & (MAZE_CHUNK_SIDE - 1));
+            const unsigned columns_wanted = (1u << (chunk_east - x)) - 1;
             for (std::int64_t row = y; row < chunk_south; ++row) {
                 std::size_t slot =
                     maze_chunk_slot(static_cast<std::int32_t>(x), static_cast<std::int32_t>(row));
                 std::size_t index = static_cast<std::size_t>((row - north) * width + (x - west));
-                for (std::int64_t column = x; column < chunk_east; ++column, ++slot, ++index)
-                    if (chunk->present[slot]) visit(index, chunk->cells[slot]);
+                unsigned marks =
+                    unsigned{chunk->present[slot >> MAZE_CHUNK_SHIFT]} >> first_column &
+                    columns_wanted;
+                for (; marks != 0; marks &= marks - 1) {
+                    auto column = static_cast<std::size_t>(std::countr_zero(marks));
+                    visit(index + column, chunk->slots[slot + column].cell);
+                }
             }
         }
     }
