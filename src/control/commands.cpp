@@ -20,7 +20,6 @@ namespace starveling {
 
 namespace {
 
-enum class Match { EXACT, PREFIX };
 // What the loop shows after a command before it prompts again.
 enum class Then { PROMPT, LOOK_VIEW, HELP_AND_LOOK_VIEW };
 
@@ -29,6 +28,7 @@ using Action = Then (*)(const std::string& rest);
 struct CommandRow {
     Match match;
     std::array<std::string_view, 4> literals;  // unused slots stay empty
+    Names names;
     Action action;
 };
 
@@ -44,37 +44,44 @@ Then refuse(std::string_view message)
 // "look in " must stay above "look ", which would otherwise swallow it.
 // clang-format off
 const std::array<CommandRow, 21> command_table{{
-    {Match::EXACT, {"i", "inv", "inventory"}, [](const std::string&) { show_inventory(); return Then::PROMPT; }},
-    {Match::EXACT, {"n", "north", "go n", "go north"}, [](const std::string&) { return step_then(move_player(NORTH)); }},
-    {Match::EXACT, {"s", "south", "go s", "go south"}, [](const std::string&) { return step_then(move_player(SOUTH)); }},
-    {Match::EXACT, {"w", "west", "go w", "go west"}, [](const std::string&) { return step_then(move_player(WEST)); }},
-    {Match::EXACT, {"e", "east", "go e", "go east"}, [](const std::string&) { return step_then(move_player(EAST)); }},
-    {Match::EXACT, {"sw", "nw", "se", "ne"}, [](const std::string&) { return refuse("The concept of diagonal movements makes you squeasy."); }},
-    {Match::PREFIX, {"wear", "wield"}, [](const std::string&) { return refuse("You are scavenging for survival and not playing an RPG character."); }},
-    {Match::EXACT, {"l", "look"}, [](const std::string&) { return Then::LOOK_VIEW; }},
-    {Match::PREFIX, {"la "}, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
-    {Match::PREFIX, {"look at "}, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
-    {Match::PREFIX, {"look in "}, [](const std::string& rest) { look_at(rest, true); return Then::PROMPT; }},
-    {Match::PREFIX, {"look "}, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
-    {Match::PREFIX, {"l at "}, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
-    {Match::PREFIX, {"l in "}, [](const std::string& rest) { look_at(rest, true); return Then::PROMPT; }},
-    {Match::PREFIX, {"l "}, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
-    {Match::EXACT, {"open", "open chest", "pry"}, [](const std::string&) { pry_chest(); return Then::PROMPT; }},
-    {Match::EXACT, {"ga"}, [](const std::string&) { cmd_get("all"); return Then::PROMPT; }},
-    {Match::PREFIX, {"ga "}, [](const std::string& rest) { cmd_get("all " + rest); return Then::PROMPT; }},
-    {Match::PREFIX, {"get "}, [](const std::string& rest) { cmd_get(rest); return Then::PROMPT; }},
-    {Match::PREFIX, {"drop "}, [](const std::string& rest) { cmd_drop(rest); return Then::PROMPT; }},
-    {Match::EXACT, {"help", "what", "?"}, [](const std::string&) { return Then::HELP_AND_LOOK_VIEW; }},
+    {Match::EXACT, {"i", "inv", "inventory"}, Names::NONE, [](const std::string&) { show_inventory(); return Then::PROMPT; }},
+    {Match::EXACT, {"n", "north", "go n", "go north"}, Names::NONE, [](const std::string&) { return step_then(move_player(NORTH)); }},
+    {Match::EXACT, {"s", "south", "go s", "go south"}, Names::NONE, [](const std::string&) { return step_then(move_player(SOUTH)); }},
+    {Match::EXACT, {"w", "west", "go w", "go west"}, Names::NONE, [](const std::string&) { return step_then(move_player(WEST)); }},
+    {Match::EXACT, {"e", "east", "go e", "go east"}, Names::NONE, [](const std::string&) { return step_then(move_player(EAST)); }},
+    {Match::EXACT, {"sw", "nw", "se", "ne"}, Names::NONE, [](const std::string&) { return refuse("The concept of diagonal movements makes you squeasy."); }},
+    {Match::PREFIX, {"wear", "wield"}, Names::NONE, [](const std::string&) { return refuse("You are scavenging for survival and not playing an RPG character."); }},
+    {Match::EXACT, {"l", "look"}, Names::NONE, [](const std::string&) { return Then::LOOK_VIEW; }},
+    {Match::PREFIX, {"la "}, Names::SEEN, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
+    {Match::PREFIX, {"look at "}, Names::SEEN, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
+    {Match::PREFIX, {"look in "}, Names::SEEN, [](const std::string& rest) { look_at(rest, true); return Then::PROMPT; }},
+    {Match::PREFIX, {"look "}, Names::SEEN, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
+    {Match::PREFIX, {"l at "}, Names::SEEN, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
+    {Match::PREFIX, {"l in "}, Names::SEEN, [](const std::string& rest) { look_at(rest, true); return Then::PROMPT; }},
+    {Match::PREFIX, {"l "}, Names::SEEN, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
+    {Match::EXACT, {"open", "open chest", "pry"}, Names::NONE, [](const std::string&) { pry_chest(); return Then::PROMPT; }},
+    {Match::EXACT, {"ga"}, Names::NONE, [](const std::string&) { cmd_get("all"); return Then::PROMPT; }},
+    {Match::PREFIX, {"ga "}, Names::ALL_LYING_HERE, [](const std::string& rest) { cmd_get("all " + rest); return Then::PROMPT; }},
+    {Match::PREFIX, {"get "}, Names::LYING_HERE, [](const std::string& rest) { cmd_get(rest); return Then::PROMPT; }},
+    {Match::PREFIX, {"drop "}, Names::CARRIED, [](const std::string& rest) { cmd_drop(rest); return Then::PROMPT; }},
+    {Match::EXACT, {"help", "what", "?"}, Names::NONE, [](const std::string&) { return Then::HELP_AND_LOOK_VIEW; }},
 }};
 // clang-format on
+
+// The loop reads "quit" itself, before the table.
+constexpr std::string_view QUIT = "quit";
+
+bool matches(Match match, std::string_view literal, std::string_view line)
+{
+    return match == Match::EXACT ? line == literal : line.starts_with(literal);
+}
 
 // Returns the length of the matched literal, or nothing.
 std::optional<std::size_t> match_row(const CommandRow& row, std::string_view line)
 {
     for (std::string_view literal : row.literals) {
         if (literal.empty()) break;
-        bool hit = row.match == Match::EXACT ? line == literal : line.starts_with(literal);
-        if (hit) return literal.size();
+        if (matches(row.match, literal, line)) return literal.size();
     }
     return std::nullopt;
 }
@@ -96,11 +103,12 @@ bool read_command(std::string& line)
 {
     if (life < 1) return false;
     // Every command prompts, so the prompt is put together without printf.
-    out_text("[life:");
-    out_text(std::to_string(life));
-    out_text("]> ");
+    std::string prompt = "[life:";
+    prompt += std::to_string(life);
+    prompt += "]> ";
+    out_prompt(prompt);
     if (!console_flush()) return false;
-    return console_read_line(line) && line != "quit";
+    return console_read_line(line) && line != QUIT;
 }
 
 }  // namespace
@@ -112,6 +120,26 @@ void show_help()
         "\tget <item>/get all/ga for short,\n\tdrop <item>/drop all\n\ti/inv/inventory\n"
         "\tquit\n\thelp\n\nYou are starving. You are trying to find enough stuff to sell\n"
         "for food before you die. Beware, food is very expensive here.\n");
+}
+
+const std::vector<CommandWord>& command_words()
+{
+    static const std::vector<CommandWord> words = [] {
+        std::vector<CommandWord> all{{QUIT, Match::EXACT, Names::NONE}};
+        for (const CommandRow& row : command_table) {
+            for (std::string_view literal : row.literals)
+                if (!literal.empty()) all.push_back({literal, row.match, row.names});
+        }
+        return all;
+    }();
+    return words;
+}
+
+std::optional<CommandWord> command_for(std::string_view line)
+{
+    for (const CommandWord& word : command_words())
+        if (matches(word.match, word.literal, line)) return word;
+    return std::nullopt;
 }
 
 void dispatch_command(const std::string& line)

@@ -25,6 +25,8 @@ struct Console {
     std::string input;
     std::size_t input_pos = 0;
     bool input_done = false;
+    bool editing = false;
+    std::string prompt;
 };
 
 Console console;
@@ -69,6 +71,13 @@ bool fill_input()
     return got > 0;
 }
 
+// The editor shows the prompt itself, after everything written before it.
+bool read_edited_line(std::string& line)
+{
+    write_pending();
+    return !console.failed && line_editor_read(console.prompt, line);
+}
+
 }  // namespace
 
 void out_text(std::string_view text)
@@ -104,6 +113,14 @@ int out_format(const char* format, ...)
     return length;
 }
 
+void out_prompt(std::string_view prompt)
+{
+    if (console.editing)
+        console.prompt = prompt;
+    else
+        out_text(prompt);
+}
+
 bool console_flush()
 {
     write_pending();
@@ -114,6 +131,7 @@ bool console_failed() { return console.failed; }
 
 bool console_read_line(std::string& line)
 {
+    if (console.editing) return read_edited_line(line);
     for (std::size_t scanned = console.input_pos;;) {
         const char* begin = console.input.data() + console.input_pos;
         const void* end =
@@ -131,6 +149,19 @@ bool console_read_line(std::string& line)
             return false;
         }
     }
+}
+
+bool console_edit_lines(Completer completer)
+{
+    if (console.capturing || console.editing || !terminal_can_edit()) return false;
+    console.editing = line_editor_start(completer);
+    return console.editing;
+}
+
+void console_stop_editing()
+{
+    if (console.editing) line_editor_stop();
+    console.editing = false;
 }
 
 void console_capture(std::string input)
