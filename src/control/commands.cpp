@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "core/console.h"
+#include "game/chest.h"
 #include "game/game_over.h"
+#include "game/get_drop.h"
 #include "game/movement.h"
 #include "game/state.h"
-#include "game/get_drop.h"
-#include "game/chest.h"
 #include "views/inventory.h"
 #include "views/look.h"
 #include "views/look_at.h"

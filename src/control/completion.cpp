@@ -200,7 +200,8 @@ void offer_seen(NameSpot spot, std::vector<Candidate>& found)
         found.push_back({spot.start, std::string(ALL)});
     }
     std::vector<std::string> names = names_from(inventory, spot.text, all);
-    for (std::string& name : names_from(pile_here(), spot.text, all)) names.push_back(std::move(name));
+    for (std::string& name : names_from(pile_here(), spot.text, all))
+        names.push_back(std::move(name));
     if (CHEST.starts_with(spot.text)) names.emplace_back(CHEST);
     for (std::string& name : names)
         if (seen(name, all)) found.push_back({spot.start, std::move(name)});
@@ -230,8 +231,9 @@ void offer_names(const CommandWord& word, std::string_view typed, std::vector<Ca
 Completions gathered(std::string_view typed, std::vector<Candidate> found)
 {
     Completions result;
-    bool one_start = std::all_of(found.begin(), found.end(),
-                                 [&](const Candidate& c) { return c.start == found.front().start; });
+    bool one_start = std::all_of(found.begin(), found.end(), [&](const Candidate& c) {
+        return c.start == found.front().start;
+    });
     result.start = found.empty() || !one_start ? 0 : found.front().start;
     for (Candidate& candidate : found) {
         std::string text = std::string(typed.substr(result.start, candidate.start - result.start));

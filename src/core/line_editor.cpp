@@ -120,7 +120,8 @@ std::string common_prefix(const std::vector<std::string>& candidates)
     if (candidates.empty()) return {};
     std::string_view prefix = candidates.front();
     for (std::string_view candidate : candidates) {
-        auto parted = std::mismatch(prefix.begin(), prefix.end(), candidate.begin(), candidate.end());
+        auto parted =
+            std::mismatch(prefix.begin(), prefix.end(), candidate.begin(), candidate.end());
         prefix = prefix.substr(0, static_cast<std::size_t>(parted.first - prefix.begin()));
     }
     return std::string(prefix);
@@ -251,7 +252,8 @@ void install_handlers()
     for (std::size_t i = 0; i < HANDLED_SIGNALS.size(); ++i) {
         ::sigaction(HANDLED_SIGNALS[i], nullptr, &previous_actions[i]);
         // A signal the game was started to ignore (nohup, a background job) stays ignored.
-        if (previous_actions[i].sa_handler != SIG_IGN) install_handler(HANDLED_SIGNALS[i], on_signal);
+        if (previous_actions[i].sa_handler != SIG_IGN)
+            install_handler(HANDLED_SIGNALS[i], on_signal);
     }
 }
 
@@ -391,7 +393,8 @@ unsigned char complete_key(EditLine* el, int)
     std::size_t have = typed.size() - std::min(found.start, typed.size());
     bool several = found.candidates.size() > 1;
     if (prefix.size() > have) {
-        el_winsertstr(el, wide_from_bytes(std::string_view(prefix).substr(have), editor.utf8).c_str());
+        el_winsertstr(el,
+                      wide_from_bytes(std::string_view(prefix).substr(have), editor.utf8).c_str());
         remember_tab(el, several);
         return CC_REFRESH;
     }

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -45,21 +46,6 @@ void redirect(const std::string& path, int fd, int flags, int pipe_end)
     ::signal(SIGPIPE, SIG_DFL);
     ::execve(STARVELING_BINARY, argv, envp);
     ::_exit(127);
-}
-
-// This process's environment with the given entries replacing those of the same name.
-std::vector<std::string> environment_with(const std::vector<std::string>& entries)
-{
-    auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-    std::vector<std::string> merged = entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        std::string inherited = *entry;
-        bool replaced = std::any_of(entries.begin(), entries.end(), [&](const std::string& e) {
-            return name_of(e) == name_of(inherited);
-        });
-        if (!replaced) merged.push_back(inherited);
-    }
-    return merged;
 }
 
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
@@ -161,6 +147,22 @@ void pump(const std::string& input, const RunOptions& options, Pipes fds, pid_t 
 }
 
 }  // namespace
+
+std::vector<std::string> environment_with(const std::vector<std::string>& entries)
+{
+    auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> merged;
+    std::copy_if(entries.begin(), entries.end(), std::back_inserter(merged),
+                 [](const std::string& e) { return e.find('=') != std::string::npos; });
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string inherited = *entry;
+        bool replaced = std::any_of(entries.begin(), entries.end(), [&](const std::string& e) {
+            return name_of(e) == name_of(inherited);
+        });
+        if (!replaced) merged.push_back(inherited);
+    }
+    return merged;
+}
 
 GameRun run_game(const std::string& input, const RunOptions& options)
 {

@@ -48,6 +48,10 @@ struct RunOptions {
 
 GameRun run_game(const std::string& input, const RunOptions& options = {});
 
+// This process's environment with the given "NAME=value" entries replacing
+// those of the same name; an entry "NAME" alone removes it.
+std::vector<std::string> environment_with(const std::vector<std::string>& entries);
+
 // Path of a file below tests/data.
 std::string test_data(const std::string& name);
 std::string read_file(const std::string& path);
