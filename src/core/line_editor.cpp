@@ -3,6 +3,7 @@
 #include "core/line_editor.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -80,7 +81,8 @@ void decode_held(std::string& held, std::wstring& text, bool utf8, bool input_en
 void append_utf8(std::string& bytes, wchar_t code)
 {
     auto put = [&](unsigned value) { bytes += static_cast<char>(value); };
-    auto value = static_cast<unsigned>(code);
+    // wchar_t is signed; every character here is a code point, never negative.
+    auto value = static_cast<std::uint32_t>(static_cast<std::int32_t>(code));
     if (value < 0x80) {
         put(value);
     } else if (value < 0x800) {
@@ -334,7 +336,7 @@ int read_character(EditLine* el, wchar_t* character)
     }
 }
 
-char* show_prompt(EditLine*) { return editor.prompt.data(); }
+char* show_prompt(EditLine* /*el*/) { return editor.prompt.data(); }
 
 std::wstring_view whole_line(const LineInfoW* info)
 {
@@ -380,7 +382,7 @@ unsigned char list_candidates(EditLine* el, std::vector<std::string> candidates)
     return CC_REDISPLAY;
 }
 
-unsigned char complete_key(EditLine* el, int)
+unsigned char complete_key(EditLine* el, int /*key*/)
 {
     const LineInfoW* info = el_wline(el);
     std::string typed = bytes_from_wide({info->buffer, cursor_offset(info)});
@@ -406,7 +408,7 @@ unsigned char complete_key(EditLine* el, int)
 
 // Ctrl-C: the cursor goes to the end first, so the fresh prompt starts below
 // everything typed; the reader then ends this read.
-unsigned char drop_line_key(EditLine* el, int)
+unsigned char drop_line_key(EditLine* el, int /*key*/)
 {
     const LineInfoW* info = el_wline(el);
     el_cursor(el, static_cast<int>(info->lastchar - info->cursor));
