@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "game/state.h"
-#include "items/matching.h"
 #include "game/transfer.h"
+#include "items/matching.h"
 #include "support.h"
 
 namespace starveling::bench {

@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "core/random.h"
 #include "game/state.h"
 #include "maze/generation.h"
-#include "core/random.h"
 #include "maze/store.h"
 #include "support.h"
 

@@ -7,6 +7,7 @@
 
 #include "control/commands.h"
 #include "core/console.h"
+#include "game/rules.h"
 #include "game/state.h"
 
 namespace {

@@ -43,7 +43,12 @@ const ItemCase item_cases[] = {
     {"chromium bracelet, awesome", {CHROMIUM, BRACELET, AWESOME}, 0x1.59999a3ccccc799ap+5L, 2.0f},
 };
 
-TEST(ItemValuation, ValueAndWeightOfSingleItems)
+using ItemValuation = LongDoubleLiteralTest;
+using CoinValuation = LongDoubleLiteralTest;
+using PileWeight = LongDoubleLiteralTest;
+using PileValuation = LongDoubleLiteralTest;
+
+TEST_F(ItemValuation, ValueAndWeightOfSingleItems)
 {
     for (const ItemCase& c : item_cases) {
         SCOPED_TRACE(c.what);
@@ -56,7 +61,7 @@ TEST(ItemValuation, ValueAndWeightOfSingleItems)
     }
 }
 
-TEST(ItemValuation, RoundingToDoubleHappensOnlyWhereTheGameStoresADouble)
+TEST_F(ItemValuation, RoundingToDoubleHappensOnlyWhereTheGameStoresADouble)
 {
     EXPECT_GT(to_long_double(item_value({PLATINUM, BATTLESUIT, AWESOME})), 4800.0L);
     EXPECT_LT(to_long_double(item_value({IRON, SHIRT, GOOD})), 72.0L);
@@ -64,7 +69,7 @@ TEST(ItemValuation, RoundingToDoubleHappensOnlyWhereTheGameStoresADouble)
     EXPECT_EQ(ext_to_double(item_value({SILK, SHIRT, EXCELLENT})), 1.9999999552965164);
 }
 
-TEST(CoinValuation, WoodCoinsFallShortOfRoundFigures)
+TEST_F(CoinValuation, WoodCoinsFallShortOfRoundFigures)
 {
     // 100 * 0.01f = 0.999999977648258209228515625
     EXPECT_EQ(to_long_double(coin_value(WOOD_COINS, 100)), 0x1.ffffff4p-1L);
@@ -75,7 +80,7 @@ TEST(CoinValuation, WoodCoinsFallShortOfRoundFigures)
     EXPECT_EQ(to_long_double(coin_value(SILVER_COINS, 0)), 0.0L);
 }
 
-TEST(PileValuation, EmptyPileIsWorthAndWeighsNothing)
+TEST_F(PileValuation, EmptyPileIsWorthAndWeighsNothing)
 {
     ItemPile empty;
     EXPECT_EQ(to_long_double(pile_value(empty)), 0.0L);
@@ -83,7 +88,7 @@ TEST(PileValuation, EmptyPileIsWorthAndWeighsNothing)
     EXPECT_EQ(ext_trunc(pile_weight(empty) + ext_from_int(1)), 1);
 }
 
-TEST(PileWeight, EveryCoinWeighsOneHundredthWhateverItsKind)
+TEST_F(PileWeight, EveryCoinWeighsOneHundredthWhateverItsKind)
 {
     for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
         SCOPED_TRACE(kind);
@@ -95,7 +100,7 @@ TEST(PileWeight, EveryCoinWeighsOneHundredthWhateverItsKind)
     }
 }
 
-TEST(PileWeight, HundredCoinsOverSixKindsWeighAHairLessThanOne)
+TEST_F(PileWeight, HundredCoinsOverSixKindsWeighAHairLessThanOne)
 {
     // 0.53 + 0.15 + 0.03 + 0.03 + 0.14 + 0.12, each quotient and each partial
     // sum rounded to 64 bits, comes to 1 - 2^-63. In doubles it would be 1.
@@ -105,7 +110,7 @@ TEST(PileWeight, HundredCoinsOverSixKindsWeighAHairLessThanOne)
     EXPECT_EQ(ext_trunc(pile_weight(pile) + ext_from_int(1)), 1);
 }
 
-TEST(PileWeight, ItemWeightsComeOnTopOfTheCoins)
+TEST_F(PileWeight, ItemWeightsComeOnTopOfTheCoins)
 {
     ItemPile pile;
     pile.coins[WOOD_COINS] = 50;
@@ -128,7 +133,7 @@ ItemPile just_short_of_survival()
     return pile;
 }
 
-TEST(PileValuation, ItemValuesReachTheSumUnrounded)
+TEST_F(PileValuation, ItemValuesReachTheSumUnrounded)
 {
     ItemPile pile = just_short_of_survival();
     EXPECT_EQ(to_long_double(pile_value(pile)), 0x1.387ffffffffff7ep+13L);

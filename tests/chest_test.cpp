@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "control/commands.h"
+#include "core/extended.h"
+#include "core/random.h"
 #include "game/chest.h"
 #include "maze/store.h"
 #include "support/draws.h"
@@ -168,6 +172,31 @@ TEST_F(Chest, AChestBurstsAfterOneToTenAttempts)
             ++attempts;
         }
         EXPECT_EQ(attempts, c.attempts) << "draw " << c.draw;
+    }
+}
+
+// Weakening was first defined through pow(u, 4.0). glibc's pow rounds u^4
+// differently from the exact rule for 885 draws, and u^4 + 0.1 differs for
+// 439, yet no stored strength may differ: a chest starts at 1 (the only
+// strength generation gives) and every attempt on it takes the same draw.
+TEST(ChestRule, EveryDrawLeavesTheStrengthsPowGave)
+{
+#ifndef __GLIBC__
+    GTEST_SKIP() << "the outcomes were proven against glibc's pow";
+#endif
+    for (std::int32_t r = 0; r <= RANDOM_MAX; ++r) {
+        const double blow_with_pow = std::pow(r * 0x1p-15, 4.0) + 0.1;
+        float strength = 1.0f;
+        float with_pow = 1.0f;
+        int attempt = 0;
+        while (strength > 0 || with_pow > 0) {
+            ASSERT_LT(++attempt, 11) << "r = " << r;
+            strength = weakened_strength(strength, r);
+            with_pow = ext_to_float(ext_from_float(with_pow) - ext_from_double(blow_with_pow));
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(strength),
+                      std::bit_cast<std::uint32_t>(with_pow))
+                << "r = " << r << ", attempt " << attempt;
+        }
     }
 }
 

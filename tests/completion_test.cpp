@@ -7,9 +7,11 @@
 
 #include "control/completion.h"
 #include "core/random.h"
+#include "game/rules.h"
 #include "game/state.h"
 #include "maze/store.h"
 #include "support/cells.h"
+#include "support/draws.h"
 #include "support/game_fixture.h"
 
 namespace starveling::testing {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -318,25 +319,25 @@ TEST(ExtendedByHand, ItemValueOfExactFactorsIsExact)
     EXPECT_TRUE(same_fields(value, ext_from_double(4000 * static_cast<double>(1.2f))));
 }
 
-// What the game never does must stop the program, not yield a plausible number.
-TEST(ExtendedByHandDeathTest, UnsupportedValuesAssert)
+// What the game never does must stop the program, not yield a plausible
+// number, in release builds too, and without a word on stderr.
+TEST(ExtendedByHandDeathTest, UnsupportedValuesAbortSilently)
 {
-#ifdef NDEBUG
-    GTEST_SKIP() << "asserts are compiled out";
-#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const Extended huge = ext(kTop, 16000);
     const Extended tiny = ext(kTop, -16000);
-    EXPECT_DEATH(ext_from_double(std::numeric_limits<double>::infinity()), "Assertion");
-    EXPECT_DEATH(ext_from_float(std::numeric_limits<float>::quiet_NaN()), "Assertion");
-    EXPECT_DEATH(ext_from_int(1) / ext_from_int(0), "Assertion");
-    EXPECT_DEATH(huge * huge, "Assertion");
-    EXPECT_DEATH(tiny * tiny, "Assertion");
-    EXPECT_DEATH(ext_to_double(ext(kTop, 1024)), "Assertion");
-    EXPECT_DEATH(ext_to_double(ext(kTop, -1023)), "Assertion");  // would be subnormal
-    EXPECT_DEATH(ext_to_float(ext(kAllOnes, 127)),
-                 "Assertion");  // rounds up past the largest float
-    EXPECT_DEATH(ext_trunc(ext(kTop, 63)), "Assertion");
+    const auto aborts = ::testing::KilledBySignal(SIGABRT);
+    EXPECT_EXIT(ext_from_double(std::numeric_limits<double>::infinity()), aborts, "^$");
+    EXPECT_EXIT(ext_from_float(std::numeric_limits<float>::quiet_NaN()), aborts, "^$");
+    EXPECT_EXIT(ext_from_int(1) / ext_from_int(0), aborts, "^$");
+    EXPECT_EXIT(huge * huge, aborts, "^$");
+    EXPECT_EXIT(tiny * tiny, aborts, "^$");
+    EXPECT_EXIT(ext_to_double(ext(kTop, 1024)), aborts, "^$");
+    EXPECT_EXIT(ext_to_double(ext(kTop, -1023)), aborts, "^$");   // would be subnormal
+    EXPECT_EXIT(ext_to_float(ext(kAllOnes, 127)), aborts, "^$");  // rounds past the largest float
+    EXPECT_EXIT(ext_trunc(ext(kTop, 63)), aborts, "^$");          // 2^63, one past INT64_MAX
+    EXPECT_EXIT(ext_trunc(ext(kTop, 64)), aborts, "^$");          // 2^64 would shift by -1
+    EXPECT_EXIT(ext_trunc(ext(kTop, 63, true)), aborts, "^$");    // -2^63: left out as well
 }
 
 // ---------------------------------------------------------------------------

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "core/extended.h"
 #include "game/state.h"
 #include "maze/generation.h"
 #include "maze/store.h"
@@ -275,6 +277,46 @@ TEST_F(Generation, TheCountDrawKeepsTheNeighboursFirstItemsAndFillsWithTheDrawnO
 
 // Every optional draw taken, each value distinct, so a draw read in the wrong
 // place shows up in the wrong field.
+// u^4 is r^4 * 2^-60 rounded once to double, whatever pow a C library has.
+TEST(DrawPowers, TheFourthPowerOfADrawIsRoundedOnce)
+{
+    struct Case {
+        std::int32_t r;
+        double fourth;
+    };
+    const std::array<Case, 5> cases{{
+        {0, 0.0},
+        {1, 0x1p-60},
+        {16384, 0x1p-4},
+        // 9743^4 = 9010954778750401 needs 54 bits: halfway between two
+        // doubles, so the even 9010954778750400 (glibc's pow gives ...402).
+        {9743, 9010954778750400.0 * 0x1p-60},
+        // 32767^4 = 1152780773560811521 = 0xfff80017ffe0001 has 60 bits: the
+        // lowest 7 (0000001) are dropped and round down.
+        {32767, 1152780773560811520.0 * 0x1p-60},
+    }};
+    for (const Case& c : cases) EXPECT_EQ(draw_to_the_fourth(c.r), c.fourth) << "r = " << c.r;
+    const Extended two_to_minus_60 = ext_from_double(0x1p-60);
+    for (std::int32_t r = 0; r <= RANDOM_MAX; ++r) {
+        const std::int64_t square = std::int64_t{r} * r;
+        const double once = ext_to_double(ext_from_int(square * square) * two_to_minus_60);
+        ASSERT_EQ(draw_to_the_fourth(r), once) << "r = " << r;
+    }
+}
+
+// The count was first defined through pow(u, 90.0); the table of steps must
+// give what glibc's pow gave for every draw.
+TEST(DrawPowers, TheItemCountOfEveryDrawIsWhatPowGave)
+{
+#ifndef __GLIBC__
+    GTEST_SKIP() << "the outcomes were proven against glibc's pow";
+#endif
+    for (std::int32_t r = 0; r <= RANDOM_MAX; ++r) {
+        const auto with_pow = static_cast<std::size_t>(std::pow(r * 0x1p-15, 90.0) * 2.5);
+        ASSERT_EQ(item_count_for(r), with_pow) << "r = " << r;
+    }
+}
+
 TEST_F(Generation, FourteenDrawsInTheirOrder)
 {
     MazeCell neighbour = with_heading(SOUTH);

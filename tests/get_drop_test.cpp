@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
 #include "game/get_drop.h"
+#include "game/rules.h"
+#include "game/state.h"
 #include "maze/store.h"
 #include "support/game_fixture.h"
 
@@ -31,7 +32,7 @@ ItemPile pile(std::vector<Item> items, Coins coins = {})
 
 const ItemPile caps_and_gold = pile({IRON_CAP, FUR_CAP}, {0, 12, 0, 0, 0, 0});
 
-using Command = void (*)(std::string);
+using Command = void (*)(std::string_view);
 
 struct FailureCase {
     Command command;

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "support/run_game.h"
 
@@ -143,6 +147,112 @@ TEST(HugeInput, SixtyFourMebibyteNameIsEchoedWholeInTheFailure)
         same_bytes(run.out, game_with({"Nothing moved!\nThere is no " + name + " here!\n"})));
 }
 
+// Under AddressSanitizer freed memory waits in a quarantine of up to 256 MiB
+// before it is reused, which would look like growth; the game runs without it.
+std::string without_quarantine()
+{
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    return "ASAN_OPTIONS="s + (inherited != nullptr ? inherited + ":"s : ""s) +
+           "quarantine_size_mb=0";
+}
+
+// A file that holds head, then fill repeated, then tail, written piece by
+// piece: a test that fed the game from a string would hold the line itself,
+// and the forked game would start with those pages as its own.
+class InputFile {
+public:
+    InputFile(std::string_view head, std::size_t repeat, char fill, std::string_view tail)
+    {
+        const char* dir = std::getenv("TMPDIR");
+        std::string name = std::string(dir != nullptr ? dir : "/tmp") + "/starveling-XXXXXX";
+        int fd = ::mkstemp(name.data());
+        path_ = name;
+        const std::string block(std::size_t{1} << 20, fill);
+        auto put = [fd](std::string_view text) {
+            while (!text.empty()) {
+                ssize_t n = ::write(fd, text.data(), text.size());
+                if (n <= 0) return;
+                text.remove_prefix(static_cast<std::size_t>(n));
+            }
+        };
+        put(head);
+        for (std::size_t left = repeat; left > 0; left -= std::min(left, block.size()))
+            put(std::string_view(block).substr(0, std::min(left, block.size())));
+        put(tail);
+        ::close(fd);
+    }
+    ~InputFile() { ::unlink(path_.c_str()); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The line is read into one buffer and kept once more as the last command;
+// every command only looks at it, and the echo goes out without a copy.
+TEST(HugeInput, PeakMemoryStaysWithinTwiceTheLongestLine)
+{
+    constexpr long SLACK_KIB = 24 << 10;
+    constexpr std::size_t MIB = std::size_t{1} << 20;
+    constexpr std::size_t X_BLOCK = std::size_t{1} << 16;  // compared a block at a time
+    struct Case {
+        std::string command;
+        std::size_t size;
+        std::string before_name;
+        std::string after_name;
+    };
+    const Case cases[] = {
+        {"get ", 16 * MIB, "Nothing moved!\nThere is no ", " here!\n"},
+        {"ga ", 16 * MIB, "Nothing moved!\nThere is no ", " here!\n"},
+        {"drop ", 16 * MIB, "Nothing moved!\nYou don't have ", "!\n"},
+        {"la ", 16 * MIB, "There is no ", " here that you can look at.\n"},
+        {"get ", 64 * MIB, "Nothing moved!\nThere is no ", " here!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command + std::to_string(c.size / MIB) + " MiB");
+        InputFile input(c.command, c.size, 'x', "\n");
+        ExpectedStream want(
+            {{opening(), 1},
+             {std::string(PROMPT) + c.before_name, 1},
+             {std::string(X_BLOCK, 'x'), c.size / X_BLOCK},
+             {c.after_name + std::string(PROMPT) + std::string(EMPTY_HANDED_REPORT), 1}});
+        RunOptions options;
+        options.stdin_path = input.path();
+        options.environment = {without_quarantine()};
+        options.on_stdout = [&want](std::string_view chunk) { want.feed(chunk); };
+        GameRun run = run_game("", options);
+        EXPECT_TRUE(ended_cleanly(run, 0));
+        EXPECT_TRUE(want.complete())
+            << "stdout parts from the expected text near byte " << want.seen();
+        const long line_kib = static_cast<long>(c.size >> 10);
+        EXPECT_LE(run.peak_rss_kib, 2 * line_kib + SLACK_KIB)
+            << "peak resident memory " << run.peak_rss_kib << " KiB for a line of " << line_kib
+            << " KiB";
+    }
+}
+
+// A line that never ends grows until memory runs out; the game then ends as
+// when input fails: the report, exit code 0, and never a word on stderr.
+TEST(HugeInput, ALineThatOutgrowsMemoryEndsTheGameWithTheReport)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot start under a small address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer cannot start under a small address-space limit";
+#endif
+#endif
+    RunOptions options;
+    options.stdin_path = "/dev/zero";
+    options.address_space_limit = std::size_t{256} << 20;
+    options.timeout = 60s;
+    GameRun run = run_game("", options);
+    EXPECT_TRUE(ended_cleanly(run, 0));
+    EXPECT_TRUE(same_bytes(run.out, game_with({})));
+}
+
 TEST(HugeInput, SixtyFourMebibyteLastLineWithoutLineEndIsNotRun)
 {
     GameRun run = run_game("get " + std::string(SIXTY_FOUR_MIB, 'x'));
@@ -218,13 +328,37 @@ TEST(StrangeBytes, WindowsLineEndsAreNotCommands)
     EXPECT_TRUE(same_bytes(run.out, game_with({"what?\n", "what?\n", "what?\n"})));
 }
 
-// Under AddressSanitizer freed memory waits in a quarantine of up to 256 MiB
-// before it is reused, which would look like growth; the game runs without it.
-std::string without_quarantine()
+// Each write of the game arrives on its own. A bot that waits for every
+// prompt gets one write per command: the reply and the next prompt together,
+// and the report alone at the end. Input that is all there when the game
+// reads is answered in one write for every command it holds.
+TEST(Writes, OneWritePerCommandThatWasWaitedFor)
 {
-    const char* inherited = std::getenv("ASAN_OPTIONS");
-    return "ASAN_OPTIONS="s + (inherited != nullptr ? inherited + ":"s : ""s) +
-           "quarantine_size_mb=0";
+    if (!stdout_packets_supported()) GTEST_SKIP() << "no pipes in packet mode here";
+    const std::string prompt(PROMPT);
+    const std::string nothing = "Nothing moved!\nThere is no zz here!\n";
+    RunOptions options;
+    options.stdout_packets = true;
+    {
+        SCOPED_TRACE("a bot");
+        BotRun bot = run_bot({"l\n", "get zz\n", "\n"}, 10s, options);
+        EXPECT_TRUE(ended_cleanly(bot.run, 0));
+        const std::vector<std::string> want = {opening() + prompt, start_view() + prompt,
+                                               nothing + prompt, "what?\n" + prompt,
+                                               std::string(EMPTY_HANDED_REPORT)};
+        EXPECT_EQ(bot.run.writes, want);
+    }
+    {
+        SCOPED_TRACE("input read ahead");
+        InputFile input("l\nget zz\n\n", 0, 'x', "");
+        options.stdin_path = input.path();
+        GameRun run = run_game("", options);
+        EXPECT_TRUE(ended_cleanly(run, 0));
+        const std::vector<std::string> want = {
+            opening() + prompt, start_view() + prompt + nothing + prompt + "what?\n" + prompt,
+            std::string(EMPTY_HANDED_REPORT)};
+        EXPECT_EQ(run.writes, want);
+    }
 }
 
 // A player who stands still grows nothing: a million commands need no more
@@ -291,6 +425,48 @@ TEST(BrokenStreams, StdoutClosedOrFullEndsTheGameWithCode1)
         GameRun run = run_game("l\n", options);
         EXPECT_TRUE(ended_cleanly(run, 1));
         EXPECT_EQ(run.out, "");
+    }
+}
+
+// Pipes that are slow or non-blocking, at either end, change nothing: a read
+// that would block waits, a read of one byte counts, and so does an empty line.
+TEST(SlowPipes, EveryCommandRunsAndEveryByteArrives)
+{
+    const std::string huge_name(200000, 'x');
+    const std::string commands = "l\n\n\nget zz\n";
+    const std::vector<std::string> replies = {start_view(), "what?\n", "what?\n",
+                                              "Nothing moved!\nThere is no zz here!\n"};
+    struct Case {
+        const char* what;
+        std::string input;
+        std::vector<std::string> replies;
+        std::function<void(RunOptions&)> set_up;
+    };
+    const Case cases[] = {
+        {"one byte per read", commands, replies,
+         [](RunOptions& o) { o.input_chunk = 1, o.input_pause = 5ms; }},
+        {"non-blocking stdin, a writer that waits, then one byte per read", commands, replies,
+         [](RunOptions& o) {
+             o.nonblocking_pipes = true;
+             o.input_delay = 300ms, o.input_chunk = 1, o.input_pause = 5ms;
+         }},
+        {"non-blocking stdout, a reader that reads slowly",
+         "get " + huge_name + "\nget zz\n",
+         {"Nothing moved!\nThere is no " + huge_name + " here!\n",
+          "Nothing moved!\nThere is no zz here!\n"},
+         [](RunOptions& o) {
+             o.nonblocking_pipes = true;
+             o.stdout_chunk = 4096, o.stdout_pause = 2ms;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOptions options;
+        options.timeout = 20s;
+        c.set_up(options);
+        GameRun run = run_game(c.input, options);
+        EXPECT_TRUE(ended_cleanly(run, 0));
+        EXPECT_TRUE(same_bytes(run.out, game_with(c.replies)));
     }
 }
 

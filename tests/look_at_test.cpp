@@ -164,6 +164,19 @@ INSTANTIATE_TEST_SUITE_P(
                    .typed = "all",
                    .expected = STEEL_SHIRT_LISTED + "2 gold coins\n" +
                                "You estimate that with them you could probably buy a wrinkled apple.\n"},
+        // One thing here is enough to leave what is carried out of the list.
+        LookAtCase{.name = "AllWithOneItemHere",
+                   .carried = {{STEEL_SHIRT_AWESOME}, {0, 2, 0, 0, 0, 0}},
+                   .lying = {{IRON_SHIRT_GOOD}, {}},
+                   .typed = "all",
+                   .expected = IRON_SHIRT_LISTED +
+                               "You estimate that with them you could probably buy a stale crust of bread.\n"},
+        LookAtCase{.name = "AllWithOneCoinKindHere",
+                   .carried = {{STEEL_SHIRT_AWESOME}, {0, 2, 0, 0, 0, 0}},
+                   .lying = {{}, {0, 0, 3, 0, 0, 0}},
+                   .typed = "all",
+                   .expected = "3 silver coins\n"
+                               "You estimate that with them you could probably buy only hungry dreams.\n"},
         LookAtCase{.name = "AllWithOnlyCoinsHere",
                    .lying = {{}, {0, 0, 3, 0, 0, 0}},
                    .typed = "all",

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "maze/generation.h"
 #include "core/random.h"
+#include "maze/generation.h"
 #include "maze/store.h"
 #include "support/cells.h"
 #include "support/game_fixture.h"
@@ -273,6 +273,35 @@ TEST_F(LookView, MapShowsOnlyExistingCellsWithinItsRadius)
     EXPECT_EQ(output(),
               view_bytes(map, {"In a dark tunnel at  +0, +0", "Exits: south east", "", "a chest"}));
     EXPECT_EQ(cell_count(), laid);
+}
+
+// The map marks a cell by the worth of what lies there: coins alone count,
+// of any kind, and a pile worth nothing (the game never makes one) does not.
+TEST_F(LookView, TheThingsGlyphFollowsTheValueOfThePile)
+{
+    struct Case {
+        const char* what;
+        ItemPile pile;
+        char glyph;
+    };
+    const Case cases[] = {
+        {"one coin of each kind and no item", {{}, {1, 1, 1, 1, 1, 1}}, 'i'},
+        {"wood coins alone", {{}, {0, 0, 0, 0, 0, 7}}, 'i'},
+        {"one item", {{{1, 8, 2}}, {}}, 'i'},
+        {"a platinum coin and minus ten gold, worth 0", {{}, {1, -10, 0, 0, 0, 0}}, '.'},
+        {"nothing", {}, '.'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_game_state();
+        walled_in(0, 0);
+        open_at(3, -2).contents = c.pile;
+        show_look_view();
+        std::string view = output();
+        // Two rows below the top of the map, three columns east of the player.
+        std::size_t third_line = view.find('\n', view.find('\n') + 1) + 1;
+        EXPECT_EQ(view[third_line + 8], c.glyph);
+    }
 }
 
 TEST_F(LookView, RevealReachesFourRowsAndFiveColumnsOut)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/movement.h"
+#include "game/rules.h"
 #include "maze/store.h"
 #include "support/game_fixture.h"
 

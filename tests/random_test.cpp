@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/random.h"
+#include "support/draws.h"
 
 namespace starveling::testing {
 namespace {

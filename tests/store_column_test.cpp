@@ -4,6 +4,7 @@
 #include "core/random.h"
 #include "maze/store.h"
 #include "support/cells.h"
+#include "support/draws.h"
 
 namespace starveling::testing {
 namespace {

@@ -2,6 +2,7 @@
 // touching the game, every way out leaves the terminal as it was, and anything that is not a
 // terminal that can edit gets today's plain lines, byte for byte.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -81,19 +82,36 @@ std::string game_bytes(const std::string& screen)
     return game.append(text, at);
 }
 
+// A build without the line editor plays plain lines at a terminal too.
+#ifdef STARVELING_LINE_EDITING
+constexpr bool EDITOR_BUILT = true;
+#else
+constexpr bool EDITOR_BUILT = false;
+#endif
+
 class LineEditing : public ::testing::Test {
 protected:
     // Plays to the first prompt.
-    void SetUp() override { ASSERT_TRUE(game.wait_for("[life:1000]> ")); }
+    void SetUp() override
+    {
+        if (!EDITOR_BUILT) GTEST_SKIP() << "built without line editing";
+        ASSERT_TRUE(game.wait_for("[life:1000]> "));
+        ASSERT_TRUE(game.wait_for_editor());
+    }
 
-    // Types the keys and waits until the game has answered with the text.
+    // Types the keys and waits until the game has answered with the text and
+    // the editor waits for keys again.
     ::testing::AssertionResult answer(std::string_view keys, std::string_view text)
     {
         game.type(keys);
-        if (game.wait_for(text)) return ::testing::AssertionSuccess();
+        // The game may have ended instead, with the report.
+        if (game.wait_for(text) && (game.wait_for_editor() || !game.running()))
+            return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "no " << ::testing::PrintToString(std::string(text)) << " after typing "
-               << ::testing::PrintToString(std::string(keys));
+               << ::testing::PrintToString(std::string(keys)) << "; the screen ends with "
+               << ::testing::PrintToString(game.screen().substr(
+                      game.screen().size() - std::min<std::size_t>(game.screen().size(), 300)));
     }
 
     void expect_clean_end()
@@ -156,10 +174,12 @@ TEST_F(LineEditing, TabCompletesCommandsAndTheNamesOfThingsHere)
 
 TEST(LineEditingEnds, SignalsThatEndTheGameGiveTheReportAndTheTerminalBack)
 {
+    if (!EDITOR_BUILT) GTEST_SKIP() << "built without line editing";
     for (int signo : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signo == SIGTERM ? "SIGTERM" : "SIGHUP");
         PtyGame ended;
         ASSERT_TRUE(ended.wait_for("[life:1000]> "));
+        ASSERT_TRUE(ended.wait_for_editor());
         // Half a line is typed, so the editor has the terminal in its own mode.
         ended.type("get cap");
         ASSERT_TRUE(ended.wait_for("cap"));
@@ -178,6 +198,7 @@ class TabBeforeEveryCommand : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TabBeforeEveryCommand, LeavesTheGameAsRecorded)
 {
+    if (!EDITOR_BUILT) GTEST_SKIP() << "built without line editing";
     std::string script = game_file(GetParam() + ".in");
     PtyOptions wide;
     // Wide enough that no line wraps, so each typed line ends at its own line feed.
@@ -188,11 +209,12 @@ TEST_P(TabBeforeEveryCommand, LeavesTheGameAsRecorded)
     for (std::string_view command : {"get ", "drop ", "la "})
         tabs += keys({command, TAB, CTRL_A, CTRL_K});
     for (const std::string& line : lines_of(script)) {
+        if (!game.wait_for_editor()) break;
         game.type(keys({tabs, line, ENTER}));
         if (!game.wait_until(shows_next_prompt)) break;
     }
     // A last line without a line end is not run, as at the end of input.
-    if (game.running()) game.type(CTRL_D);
+    if (game.wait_for_editor()) game.type(CTRL_D);
     EXPECT_EQ(game.wait_exit(), 0);
     EXPECT_EQ(game_bytes(game.screen()), game_file(GetParam() + ".out"));
     EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
@@ -253,9 +275,10 @@ TEST(PlainLines, FromAPipeAFileAndTheNullDevice)
     EXPECT_EQ(piped.exit_code, 0);
     EXPECT_EQ(piped.out, transcript);
 
+    // A name of its own, as other test processes may run this test at the same time.
     std::string written =
-        (std::filesystem::temp_directory_path() / "starveling_plain.out").string();
-    std::fclose(std::fopen(written.c_str(), "w"));
+        (std::filesystem::temp_directory_path() / "starveling_plain_XXXXXX").string();
+    ::close(::mkstemp(written.data()));
     RunOptions to_file = options;
     to_file.stdin_path = test_data("games/first_steps.in");
     to_file.stdout_path = written;

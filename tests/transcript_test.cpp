@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/run_game.h"
+#include "support/transcript.h"
 
 namespace starveling::testing {
 namespace {
@@ -40,6 +41,32 @@ TEST_P(Transcript, ReplaysToTheRecordedBytes)
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, read_file(base + ".out"));
+}
+
+// A program on the other end of a pair of pipes writes one command, then waits
+// for the prompt before writing the next. The game has nothing more to act on
+// at each of those reads, so it must have written everything first; if it
+// waited with the prompt still held back, both sides would wait for ever.
+TEST_P(Transcript, ABotThatWaitsForEachPromptGetsTheSameBytes)
+{
+    using namespace std::chrono_literals;
+    std::string base = (games_dir() / GetParam()).string();
+    std::string script = read_file(base + ".in");
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; start < script.size(); start = end) {
+        end = std::min(script.find('\n', start), script.size() - 1) + 1;
+        lines.push_back(script.substr(start, end - start));
+    }
+    std::string recorded = read_file(base + ".out");
+
+    BotRun bot = run_bot(lines, 10s);
+
+    EXPECT_FALSE(bot.run.timed_out) << "stalled after " << bot.lines_sent << " lines";
+    EXPECT_EQ(bot.run.exit_code, 0);
+    EXPECT_EQ(bot.run.err, "");
+    EXPECT_EQ(bot.run.out, recorded);
+    // Each prompt of the recording was answered on its own.
+    EXPECT_EQ(bot.prompts_before_writes.size(), split_transcript(recorded).turns.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, Transcript, ::testing::ValuesIn(game_names()),

@@ -2,6 +2,7 @@
 #include "control/commands.h"
 
 #include <array>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,9 @@ namespace starveling {
 namespace {
 
 // What the loop shows after a command before it prompts again.
-enum class Then { PROMPT, LOOK_VIEW, HELP_AND_LOOK_VIEW };
+enum class AfterCommand { PROMPT, LOOK_VIEW, HELP_AND_LOOK_VIEW };
 
-using Action = Then (*)(const std::string& rest);
+using Action = AfterCommand (*)(std::string_view rest);
 
 struct CommandRow {
     Match match;
@@ -32,39 +33,42 @@ struct CommandRow {
     Action action;
 };
 
-Then step_then(bool taken) { return taken ? Then::LOOK_VIEW : Then::PROMPT; }
+AfterCommand after_step(bool taken)
+{
+    return taken ? AfterCommand::LOOK_VIEW : AfterCommand::PROMPT;
+}
 
-Then refuse(std::string_view message)
+AfterCommand refuse(std::string_view message)
 {
     out_line(message);
-    return Then::PROMPT;
+    return AfterCommand::PROMPT;
 }
 
 // Rows are tried from the top; the first that matches is the only one run.
 // "look in " must stay above "look ", which would otherwise swallow it.
 // clang-format off
 const std::array<CommandRow, 21> command_table{{
-    {Match::EXACT, {"i", "inv", "inventory"}, Names::NONE, [](const std::string&) { show_inventory(); return Then::PROMPT; }},
-    {Match::EXACT, {"n", "north", "go n", "go north"}, Names::NONE, [](const std::string&) { return step_then(move_player(NORTH)); }},
-    {Match::EXACT, {"s", "south", "go s", "go south"}, Names::NONE, [](const std::string&) { return step_then(move_player(SOUTH)); }},
-    {Match::EXACT, {"w", "west", "go w", "go west"}, Names::NONE, [](const std::string&) { return step_then(move_player(WEST)); }},
-    {Match::EXACT, {"e", "east", "go e", "go east"}, Names::NONE, [](const std::string&) { return step_then(move_player(EAST)); }},
-    {Match::EXACT, {"sw", "nw", "se", "ne"}, Names::NONE, [](const std::string&) { return refuse("The concept of diagonal movements makes you squeasy."); }},
-    {Match::PREFIX, {"wear", "wield"}, Names::NONE, [](const std::string&) { return refuse("You are scavenging for survival and not playing an RPG character."); }},
-    {Match::EXACT, {"l", "look"}, Names::NONE, [](const std::string&) { return Then::LOOK_VIEW; }},
-    {Match::PREFIX, {"la "}, Names::SEEN, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
-    {Match::PREFIX, {"look at "}, Names::SEEN, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
-    {Match::PREFIX, {"look in "}, Names::SEEN, [](const std::string& rest) { look_at(rest, true); return Then::PROMPT; }},
-    {Match::PREFIX, {"look "}, Names::SEEN, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
-    {Match::PREFIX, {"l at "}, Names::SEEN, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
-    {Match::PREFIX, {"l in "}, Names::SEEN, [](const std::string& rest) { look_at(rest, true); return Then::PROMPT; }},
-    {Match::PREFIX, {"l "}, Names::SEEN, [](const std::string& rest) { look_at(rest, false); return Then::PROMPT; }},
-    {Match::EXACT, {"open", "open chest", "pry"}, Names::NONE, [](const std::string&) { pry_chest(); return Then::PROMPT; }},
-    {Match::EXACT, {"ga"}, Names::NONE, [](const std::string&) { cmd_get("all"); return Then::PROMPT; }},
-    {Match::PREFIX, {"ga "}, Names::ALL_LYING_HERE, [](const std::string& rest) { cmd_get("all " + rest); return Then::PROMPT; }},
-    {Match::PREFIX, {"get "}, Names::LYING_HERE, [](const std::string& rest) { cmd_get(rest); return Then::PROMPT; }},
-    {Match::PREFIX, {"drop "}, Names::CARRIED, [](const std::string& rest) { cmd_drop(rest); return Then::PROMPT; }},
-    {Match::EXACT, {"help", "what", "?"}, Names::NONE, [](const std::string&) { return Then::HELP_AND_LOOK_VIEW; }},
+    {Match::EXACT, {"i", "inv", "inventory"}, Names::NONE, [](std::string_view) { show_inventory(); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"n", "north", "go n", "go north"}, Names::NONE, [](std::string_view) { return after_step(move_player(NORTH)); }},
+    {Match::EXACT, {"s", "south", "go s", "go south"}, Names::NONE, [](std::string_view) { return after_step(move_player(SOUTH)); }},
+    {Match::EXACT, {"w", "west", "go w", "go west"}, Names::NONE, [](std::string_view) { return after_step(move_player(WEST)); }},
+    {Match::EXACT, {"e", "east", "go e", "go east"}, Names::NONE, [](std::string_view) { return after_step(move_player(EAST)); }},
+    {Match::EXACT, {"sw", "nw", "se", "ne"}, Names::NONE, [](std::string_view) { return refuse("The concept of diagonal movements makes you squeasy."); }},
+    {Match::PREFIX, {"wear", "wield"}, Names::NONE, [](std::string_view) { return refuse("You are scavenging for survival and not playing an RPG character."); }},
+    {Match::EXACT, {"l", "look"}, Names::NONE, [](std::string_view) { return AfterCommand::LOOK_VIEW; }},
+    {Match::PREFIX, {"la "}, Names::SEEN, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"look at "}, Names::SEEN, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"look in "}, Names::SEEN, [](std::string_view rest) { look_at(rest, true); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"look "}, Names::SEEN, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"l at "}, Names::SEEN, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"l in "}, Names::SEEN, [](std::string_view rest) { look_at(rest, true); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"l "}, Names::SEEN, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"open", "open chest", "pry"}, Names::NONE, [](std::string_view) { pry_chest(); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"ga"}, Names::NONE, [](std::string_view) { cmd_get("all"); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"ga "}, Names::ALL_LYING_HERE, [](std::string_view rest) { cmd_get_all(rest); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"get "}, Names::LYING_HERE, [](std::string_view rest) { cmd_get(rest); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"drop "}, Names::CARRIED, [](std::string_view rest) { cmd_drop(rest); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"help", "what", "?"}, Names::NONE, [](std::string_view) { return AfterCommand::HELP_AND_LOOK_VIEW; }},
 }};
 // clang-format on
 
@@ -86,20 +90,20 @@ std::optional<std::size_t> match_row(const CommandRow& row, std::string_view lin
     return std::nullopt;
 }
 
-Then run_line(const std::string& line)
+AfterCommand run_line(std::string_view line)
 {
     for (const CommandRow& row : command_table) {
         if (auto length = match_row(row, line)) return row.action(line.substr(*length));
     }
     out_line("what?");
-    return Then::PROMPT;
+    return AfterCommand::PROMPT;
 }
 
 void show_greeting() { out_line("Welcome to the death trap.\n"); }
 
 // Stops at the three ends of a game; a failed write to the console ends it too,
 // since nobody can read the game any more and it must not run on unseen.
-bool read_command(std::string& line)
+bool read_command(std::string_view& line)
 {
     if (life < 1) return false;
     // Every command prompts, so the prompt is put together without printf.
@@ -107,8 +111,25 @@ bool read_command(std::string& line)
     prompt += std::to_string(life);
     prompt += "]> ";
     out_prompt(prompt);
-    if (!console_flush()) return false;
+    if (!console_flush_before_read()) return false;
     return console_read_line(line) && line != QUIT;
+}
+
+// The line stays a view into the input buffer; last_command is its one copy.
+// A line that fit in memory once may not fit twice, and then the game ends as
+// on a failure of input: the report needs little memory.
+bool remember_or_recall(std::string_view& line, std::string& last_command)
+{
+    if (line == "!") {
+        line = last_command;
+        return true;
+    }
+    try {
+        last_command = line;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -142,27 +163,21 @@ std::optional<CommandWord> command_for(std::string_view line)
     return std::nullopt;
 }
 
-void dispatch_command(const std::string& line)
+void dispatch_command(std::string_view line)
 {
-    Then then = run_line(line);
-    if (then == Then::HELP_AND_LOOK_VIEW) show_help();
-    if (then != Then::PROMPT) show_look_view();
+    AfterCommand after = run_line(line);
+    if (after == AfterCommand::HELP_AND_LOOK_VIEW) show_help();
+    if (after != AfterCommand::PROMPT) show_look_view();
 }
 
 int command_loop()
 {
     std::string last_command;
-    std::string line;
+    std::string_view line;
     show_greeting();
     show_help();
     show_look_view();
-    while (read_command(line)) {
-        if (line == "!")
-            line = last_command;
-        else
-            last_command = line;
-        dispatch_command(line);
-    }
+    while (read_command(line) && remember_or_recall(line, last_command)) dispatch_command(line);
     return game_over();
 }
 

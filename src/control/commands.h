@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +10,7 @@ namespace starveling {
 // Plays one whole game on the console and returns the process exit code.
 int command_loop();
 // Runs one line through the dispatch table, views included.
-void dispatch_command(const std::string& line);
+void dispatch_command(std::string_view line);
 void show_help();
 
 // How a literal is compared with the line: the whole line, or its start.

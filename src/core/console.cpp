@@ -1,12 +1,13 @@
 // Standard input and output through their file descriptors, with our own buffers.
 #include "core/console.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
+#include <new>
 #include <utility>
+
+#include "core/platform.h"
 
 namespace starveling {
 
@@ -27,6 +28,7 @@ struct Console {
     bool input_done = false;
     bool editing = false;
     std::string prompt;
+    std::string edited;  // the last edited line, which the line read views
 };
 
 Console console;
@@ -34,8 +36,7 @@ Console console;
 bool write_all(const char* data, std::size_t size)
 {
     while (size > 0) {
-        ssize_t written = ::write(STDOUT_FILENO, data, size);
-        if (written < 0 && errno == EINTR) continue;
+        long written = platform_write(data, size);
         if (written <= 0) return false;
         data += written;
         size -= static_cast<std::size_t>(written);
@@ -53,35 +54,59 @@ void write_pending()
     console.pending.clear();
 }
 
+// A line too long for the memory there is (a stream that never ends a line)
+// ends the input. The buffer is given back, so the report can still be made.
+bool grow_input(std::size_t size)
+{
+    try {
+        console.input.resize(size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::string{}.swap(console.input);
+        console.input_pos = 0;
+        console.input_done = true;
+        return false;
+    }
+}
+
 // Refills the input buffer, keeping the unread part. Returns false when
 // nothing more can be read.
 bool fill_input()
 {
+    if (platform_stop_requested()) console.input_done = true;
     if (console.input_done || console.capturing) return false;
     console.input.erase(0, console.input_pos);
     console.input_pos = 0;
     std::size_t old_size = console.input.size();
-    console.input.resize(old_size + INPUT_CHUNK);
-    ssize_t got;
-    do {
-        got = ::read(STDIN_FILENO, console.input.data() + old_size, INPUT_CHUNK);
-    } while (got < 0 && errno == EINTR);
+    if (!grow_input(old_size + INPUT_CHUNK)) return false;
+    long got = platform_read(console.input.data() + old_size, INPUT_CHUNK);
+    // What was read after the player asked to stop is not played.
+    if (platform_stop_requested()) got = 0;
     console.input.resize(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
     if (got <= 0) console.input_done = true;
     return got > 0;
 }
 
 // The editor shows the prompt itself, after everything written before it.
-bool read_edited_line(std::string& line)
+bool read_edited_line(std::string_view& line)
 {
     write_pending();
-    return !console.failed && line_editor_read(console.prompt, line);
+    if (console.failed || !line_editor_read(console.prompt, console.edited)) return false;
+    line = console.edited;
+    return true;
 }
 
 }  // namespace
 
 void out_text(std::string_view text)
 {
+    // Player text can be as long as its line; a copy of it would double the
+    // memory the line already takes, so it goes out directly behind what waits.
+    if (text.size() >= OUTPUT_HIGH_WATER && !console.capturing) {
+        write_pending();
+        if (!console.failed && !write_all(text.data(), text.size())) console.failed = true;
+        return;
+    }
     console.pending += text;
     if (console.pending.size() >= OUTPUT_HIGH_WATER) write_pending();
 }
@@ -129,7 +154,17 @@ bool console_flush()
 
 bool console_failed() { return console.failed; }
 
-bool console_read_line(std::string& line)
+bool console_flush_before_read()
+{
+    // Captured input is all there from the start, so it never waits.
+    bool will_wait = !console.input_done && !console.capturing &&
+                     std::memchr(console.input.data() + console.input_pos, '\n',
+                                 console.input.size() - console.input_pos) == nullptr;
+    if (will_wait) write_pending();
+    return !console.failed;
+}
+
+bool console_read_line(std::string_view& line)
 {
     if (console.editing) return read_edited_line(line);
     for (std::size_t scanned = console.input_pos;;) {
@@ -138,13 +173,13 @@ bool console_read_line(std::string& line)
             std::memchr(console.input.data() + scanned, '\n', console.input.size() - scanned);
         if (end != nullptr) {
             std::size_t length = static_cast<std::size_t>(static_cast<const char*>(end) - begin);
-            line.assign(begin, length);
+            line = {begin, length};
             console.input_pos += length + 1;
             return true;
         }
         scanned = console.input.size() - console.input_pos;
         if (!fill_input()) {
-            line.assign(console.input, console.input_pos);
+            line = std::string_view(console.input).substr(console.input_pos);
             console.input_pos = console.input.size();
             return false;
         }
@@ -162,6 +197,13 @@ void console_stop_editing()
 {
     if (console.editing) line_editor_stop();
     console.editing = false;
+}
+
+void console_hold_window()
+{
+    if (console.capturing || !platform_owns_window()) return;
+    out_line("Press Enter to close this window.");
+    if (console_flush()) platform_wait_for_enter();
 }
 
 void console_capture(std::string input)

@@ -8,8 +8,14 @@
 
 namespace starveling {
 
-// Text is collected here and reaches the kernel only on console_flush, so an
-// ordinary command's output leaves in one write.
+// Text is collected here and reaches the kernel in three places only:
+//  - console_flush_before_read, when the next command is not already waiting
+//    whole in the input buffer: at a terminal or behind a pipe that brings one
+//    line per read, a command's output and the next prompt leave in exactly
+//    one write, before the game waits;
+//  - when 1 MiB is pending, so that a huge reply is not held without bound;
+//  - console_flush, which game over calls.
+// From a file, or a pipe written ahead, many commands therefore share a write.
 void out_text(std::string_view text);
 void out_line(std::string_view text);
 // Formats with snprintf; never pass player text as the format, print it with out_text.
@@ -21,11 +27,18 @@ void out_prompt(std::string_view prompt);
 
 // Returns false once any write to standard output has failed.
 bool console_flush();
+// Called before reading a command. Flushes only when console_read_line might
+// block: nobody can be waiting for output the game writes while it still has
+// a whole line, or the end of input, to act on. Returns false once any write
+// has failed, flushed now or earlier.
+bool console_flush_before_read();
 bool console_failed();
 
-// Reads one line without its line feed. Returns false at end of input, on a
-// read error, or when the last line stops at end of input without a line feed.
-bool console_read_line(std::string& line);
+// Reads one line without its line feed, as a view into the input buffer that
+// holds until the next read. Returns false at end of input, on a read error,
+// when the memory for the line cannot be had, or when the last line stops at
+// end of input without a line feed.
+bool console_read_line(std::string_view& line);
 
 // From now on lines are read through the line editor, if standard input and
 // output are a terminal that can edit; otherwise nothing changes at all.
@@ -34,7 +47,12 @@ bool console_edit_lines(Completer completer);
 // Gives the terminal back as it was; the game's last act before it exits.
 void console_stop_editing();
 
-// For tests: output is kept instead of written, and input comes from a string.
+// A console window that closes with the game would take the report with it before anyone
+// could read it: there, waits for Enter. Elsewhere returns at once.
+void console_hold_window();
+
+// For games played in process (the fuzzer, the benchmarks, the tests): output
+// is kept instead of written, and input comes from a string.
 void console_capture(std::string input = {});
 std::string console_take_output();
 void console_reset();

@@ -2,7 +2,7 @@
 #include "core/extended.h"
 
 #include <bit>
-#include <cassert>
+#include <cstdlib>
 #include <utility>
 
 namespace starveling {
@@ -16,6 +16,16 @@ __extension__ typedef unsigned __int128 u128;
 // The x87 range for normal numbers; the game's values sit far inside it.
 constexpr int MIN_EXPONENT = -16382;
 constexpr int MAX_EXPONENT = 16383;
+
+// The values this type leaves out never occur in the game; a change that made
+// one occur must stop the process at once rather than print a plausible wrong
+// number. Unlike an assertion this holds in release builds too, and it writes
+// nothing, since nothing may ever go to standard error. One compare each.
+void require(bool holds)
+{
+    if (!holds) [[unlikely]]
+        std::abort();
+}
 
 bool is_zero(Extended x) { return x.significand == 0; }
 
@@ -51,7 +61,7 @@ u128 shift_right_jamming(u128 v, int shift)
 Extended round_to_extended(bool negative, u128 magnitude, int scale)
 {
     const int width = bit_width(magnitude);
-    assert(width > 0);
+    require(width > 0);
     int exponent = scale + width - 1;
     std::uint64_t significand = 0;
     if (width <= 64) {
@@ -68,7 +78,7 @@ Extended round_to_extended(bool negative, u128 magnitude, int scale)
             }
         }
     }
-    assert(exponent >= MIN_EXPONENT && exponent <= MAX_EXPONENT);
+    require(exponent >= MIN_EXPONENT && exponent <= MAX_EXPONENT);
     return {significand, exponent, negative};
 }
 
@@ -88,7 +98,7 @@ Extended from_binary(std::uint64_t bits, int fraction_bits, int exponent_bits)
     const bool negative = (bits >> (fraction_bits + exponent_bits)) & 1;
     const int biased = static_cast<int>((bits >> fraction_bits) & ((1u << exponent_bits) - 1));
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << fraction_bits) - 1);
-    assert(biased != (1 << exponent_bits) - 1 && "NaN or infinity");
+    require(biased != (1 << exponent_bits) - 1);  // NaN or infinity
     if (biased == 0) return from_integer(negative, fraction, 1 - bias - fraction_bits);
     const std::uint64_t integer_bit = std::uint64_t{1} << fraction_bits;
     return from_integer(negative, fraction | integer_bit, biased - bias - fraction_bits);
@@ -112,7 +122,7 @@ std::uint64_t to_binary(Extended x, int fraction_bits, int exponent_bits)
         }
     }
     const int bias = (1 << (exponent_bits - 1)) - 1;
-    assert(exponent >= 1 - bias && exponent <= bias && "not normal in the target type");
+    require(exponent >= 1 - bias && exponent <= bias);  // normal in the target type
     const std::uint64_t fraction = kept & ((std::uint64_t{1} << fraction_bits) - 1);
     return sign | (static_cast<std::uint64_t>(exponent + bias) << fraction_bits) | fraction;
 }
@@ -186,7 +196,7 @@ Extended operator*(Extended a, Extended b)
 
 Extended operator/(Extended a, Extended b)
 {
-    assert(!is_zero(b) && "division by zero");
+    require(!is_zero(b));
     const bool negative = a.negative != b.negative;
     if (is_zero(a)) return make_zero(negative);
     // Two rounds of long division give (a << 127) / b: a quotient of at least
@@ -225,7 +235,7 @@ float ext_to_float(Extended x)
 std::int64_t ext_trunc(Extended x)
 {
     if (is_zero(x) || x.exponent < 0) return 0;
-    assert(x.exponent < 63 && "magnitude too large for int64");
+    require(x.exponent < 63);  // the magnitude fits in int64
     const auto magnitude = static_cast<std::int64_t>(x.significand >> (63 - x.exponent));
     return x.negative ? -magnitude : magnitude;
 }

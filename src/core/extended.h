@@ -14,7 +14,8 @@ namespace starveling {
 // Only finite values are supported, and only results that stay normal in
 // the x87 exponent range (leading-bit exponent -16382..16383). NaN, infinity,
 // division by zero, overflow and subnormal results never occur in the game;
-// they trip an assert rather than produce a wrong number. The same goes for
+// they end the process silently (std::abort, in every build) rather than
+// produce a wrong number. The same goes for
 // ext_to_double/ext_to_float results that would overflow or be subnormal in
 // the narrower type, and for ext_trunc of magnitudes at or above 2^63.
 //

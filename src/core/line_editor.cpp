@@ -4,19 +4,19 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <unistd.h>
 
 #ifdef STARVELING_LINE_EDITING
 #include <histedit.h>
 #include <poll.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #endif
 
 namespace starveling {
@@ -147,15 +147,10 @@ std::string completion_listing(const std::vector<std::string>& candidates, std::
     return listing;
 }
 
-bool terminal_can_edit()
-{
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
-    const char* term = std::getenv("TERM");
-    return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
-}
-
 #ifndef STARVELING_LINE_EDITING
 
+// Without an editor no terminal can edit, and nothing of it is looked at.
+bool terminal_can_edit() { return false; }
 bool line_editor_start(Completer) { return false; }
 bool line_editor_read(std::string_view, std::string&) { return false; }
 void line_editor_stop() {}
@@ -452,6 +447,13 @@ void configure(EditLine* el)
 }
 
 }  // namespace
+
+bool terminal_can_edit()
+{
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
 
 bool line_editor_start(Completer completer)
 {

@@ -18,7 +18,8 @@ struct Completions {
 using Completer = Completions (*)(std::string_view typed);
 
 // Standard input and output are both terminals, and TERM names one that can
-// edit: set, not empty and not "dumb", as shells read it.
+// edit: set, not empty and not "dumb", as shells read it. Never in a build
+// without the line editor.
 bool terminal_can_edit();
 
 // Takes over the terminal. Returns false, having changed nothing, when this

@@ -1,27 +1,38 @@
 // The maze's one pseudo-random sequence: reseeded from coordinates, 15-bit draws.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace starveling {
 
 inline constexpr int RANDOM_MAX = 32767;
 
-// SplitMix64 with the seed itself hashed first: neighbouring coordinates give
-// neighbouring seeds, and without the hash their first draws would correlate.
 void random_seed(std::uint32_t seed);
 int random_next();
 
-// The raw state, so tests can tell whether an operation drew and how often.
-std::uint64_t random_state();
+// SplitMix64 with the seed itself hashed first: neighbouring coordinates give
+// neighbouring seeds, and without the hash their first draws would correlate.
+// The arithmetic stands here, apart from the one state it runs on, so that
+// whoever holds a state draws the game's numbers from it.
+inline constexpr std::uint64_t RANDOM_GAMMA = 0x9E3779B97F4A7C15ULL;
 
-// Test hook, never called by the game: the next draws return these numbers in
-// order, leaving the state where it is, and then the generator's own sequence
-// resumes. Reseeding keeps the script, so a test can script draws on both
-// sides of a reseed. An empty script removes one that is left.
-void random_script_for_tests(std::vector<int> draws);
-std::size_t random_script_left();
+constexpr std::uint64_t random_mix(std::uint64_t z)
+{
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+constexpr std::uint64_t random_seeded_state(std::uint32_t seed)
+{
+    return random_mix(std::uint64_t{seed} + RANDOM_GAMMA);
+}
+
+// The draw is the top 15 bits of the mixed state.
+constexpr int random_advance(std::uint64_t& state)
+{
+    state += RANDOM_GAMMA;
+    return static_cast<int>(random_mix(state) >> 49);
+}
 
 }  // namespace starveling

@@ -3,22 +3,19 @@
 #include "game/chest.h"
 
 #include <array>
-#include <cmath>
 
 #include "core/console.h"
+#include "core/random.h"
 #include "game/movement.h"
+#include "game/rules.h"
 #include "game/state.h"
 #include "maze/generation.h"
-#include "core/random.h"
-#include "maze/store.h"
 
 namespace starveling {
 
 namespace {
 
-constexpr double WEAKENING_POWER = 4.0;
 constexpr double WEAKENING_FLOOR = 0.1;
-constexpr double SPRAIN_ODDS = 0.96;
 constexpr double COIN_HEAP_ODDS = 0.96;
 constexpr double ANOTHER_PASS_ODDS = 0.3;
 
@@ -28,11 +25,9 @@ constexpr std::array<int, COIN_KIND_COUNT> heap_limits{60, 600, 999, 1499, 2999,
 
 constexpr std::uint32_t loot_seed(std::int32_t x, std::int32_t y) { return cell_seed(y, x); }
 
-// The new strength is formed at extended precision and stored in single precision.
 void weaken(MazeCell& cell)
 {
-    double blow = std::pow(unit_draw(), WEAKENING_POWER) + WEAKENING_FLOOR;
-    cell.chest_strength = ext_to_float(ext_from_float(cell.chest_strength) - ext_from_double(blow));
+    cell.chest_strength = weakened_strength(cell.chest_strength, random_next());
 }
 
 void maybe_sprain()
@@ -61,9 +56,17 @@ void add_coin_heap(MazeCell& cell)
 
 }  // namespace
 
+// The blow is a double sum; the difference is formed at extended precision
+// and stored in single precision.
+float weakened_strength(float strength, std::int32_t r)
+{
+    double blow = draw_to_the_fourth(r) + WEAKENING_FLOOR;
+    return ext_to_float(ext_from_float(strength) - ext_from_double(blow));
+}
+
 void pry_chest()
 {
-    MazeCell& cell = cell_at(maze, pos_x, pos_y, default_cell, NORTH);
+    MazeCell& cell = player_cell();
     if (!(cell.chest_strength > 0)) {
         out_line("Open what? There's nothing openable here.");
         return;

@@ -7,9 +7,9 @@
 
 namespace starveling {
 
-inline constexpr std::int32_t PRY_COST = 8;
-
 void pry_chest();
+// A chest's strength after one attempt whose weakening draw is r.
+float weakened_strength(float strength, std::int32_t r);
 void scatter_loot(MazeCell& cell);
 
 }  // namespace starveling

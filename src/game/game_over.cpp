@@ -4,8 +4,9 @@
 #include <string>
 
 #include "core/console.h"
-#include "items/food.h"
+#include "game/rules.h"
 #include "game/state.h"
+#include "items/food.h"
 
 namespace starveling {
 

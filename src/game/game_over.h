@@ -3,8 +3,6 @@
 
 namespace starveling {
 
-inline constexpr double SURVIVAL_GOLD = 10000;
-
 // Writes the one final report; returns the exit code, 1 when it could not be written.
 int game_over();
 

@@ -3,18 +3,15 @@
 
 #include "core/console.h"
 #include "game/movement.h"
+#include "game/rules.h"
 #include "game/state.h"
+#include "game/transfer.h"
 #include "items/english.h"
 #include "items/matching.h"
-#include "game/transfer.h"
-#include "maze/store.h"
 
 namespace starveling {
 
 namespace {
-
-constexpr std::int32_t GET_COST_PER_THING = 2;
-constexpr std::int32_t DROP_COST_PER_THING = 1;
 
 void report_moved(std::string_view verb, const MovedList& moved)
 {
@@ -28,33 +25,36 @@ std::int32_t charge(std::int32_t per_thing, const MovedList& moved)
     return per_thing * static_cast<std::int32_t>(moved.size());
 }
 
-}  // namespace
-
-void cmd_get(std::string argument)
+void get_named(std::string_view argument, bool all)
 {
-    MazeCell& here = cell_at(maze, pos_x, pos_y, default_cell, NORTH);
-    bool all = take_all_prefix(argument);
+    MazeCell& here = player_cell();
     if (argument == "chest" && here.chest_strength > 0) {
         out_line("You cannot take the chest.");
         return;
     }
     MovedList moved = transfer_items(here.contents, inventory, argument, all);
     if (moved.empty()) {
-        // The player's text is echoed whole, every byte as typed.
-        out_text("There ");
-        out_text(is_or_are(argument));
-        out_text(" no ");
-        out_text(argument);
-        out_line(" here!");
+        for (std::string_view piece : nothing_named_here(argument)) out_text(piece);
+        out_line("!");
         return;
     }
     report_moved("You take ", moved);
     drain_life(charge(GET_COST_PER_THING, moved));
 }
 
-void cmd_drop(std::string argument)
+}  // namespace
+
+void cmd_get(std::string_view argument)
 {
-    MazeCell& here = cell_at(maze, pos_x, pos_y, default_cell, NORTH);
+    bool all = take_all_prefix(argument);
+    get_named(argument, all);
+}
+
+void cmd_get_all(std::string_view names) { get_named(names, true); }
+
+void cmd_drop(std::string_view argument)
+{
+    MazeCell& here = player_cell();
     bool all = take_all_prefix(argument);
     MovedList moved = transfer_items(inventory, here.contents, argument, all);
     if (moved.empty()) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/console.h"
+#include "game/rules.h"
 #include "game/state.h"
 #include "maze/store.h"
 
@@ -43,7 +44,8 @@ bool move_player(Direction direction)
 
 std::int32_t step_cost()
 {
-    return static_cast<std::int32_t>(ext_trunc(pile_weight(inventory) + ext_from_int(1)));
+    return static_cast<std::int32_t>(
+        ext_trunc(pile_weight(inventory) + ext_from_int(STEP_BASE_COST)));
 }
 
 void drain_life(std::int32_t amount)

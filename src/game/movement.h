@@ -7,10 +7,6 @@
 
 namespace starveling {
 
-inline constexpr std::int32_t HUNGRY_THRESHOLD = 800;
-inline constexpr std::int32_t FAMISHED_THRESHOLD = 150;
-inline constexpr std::int32_t COLLAPSE_THRESHOLD = 70;
-
 // Returns whether the step was taken; a step into rock changes nothing.
 bool move_player(Direction direction);
 std::int32_t step_cost();

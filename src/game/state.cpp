@@ -1,6 +1,9 @@
 // The game state's definitions; their order here is their order of creation.
 #include "game/state.h"
 
+#include "game/rules.h"
+#include "maze/store.h"
+
 namespace starveling {
 
 std::int32_t life = START_LIFE;
@@ -9,6 +12,8 @@ std::int32_t pos_y = 0;
 ItemPile inventory;
 const MazeCell default_cell{};
 Maze maze;
+
+MazeCell& player_cell() { return cell_at(maze, pos_x, pos_y, default_cell, NORTH); }
 
 void reset_game_state()
 {

@@ -8,8 +8,6 @@
 
 namespace starveling {
 
-inline constexpr std::int32_t START_LIFE = 1000;
-
 // Only drain_life lowers it; nothing raises it, and it may end below zero.
 extern std::int32_t life;
 // The player's column (east is +1) and row (south is +1).
@@ -20,7 +18,12 @@ extern ItemPile inventory;
 extern const MazeCell default_cell;
 extern Maze maze;
 
-// Puts every object back to its starting state, for tests and the fuzzer.
+// The cell the player stands in, fetched as any cell is: the fetch reseeds the
+// generator from the position, which a chest's draws rely on.
+MazeCell& player_cell();
+
+// Puts every object back to its starting state, so that one process can play
+// game after game: the fuzzer, the benchmarks and the in-process tests do.
 void reset_game_state();
 
 }  // namespace starveling

@@ -1,48 +1,17 @@
 // All-or-nothing transfers: snapshot both piles, move thing after thing, restore on failure.
 #include "game/transfer.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "core/console.h"
+#include "items/counts.h"
 #include "items/matching.h"
 #include "items/naming.h"
 
 namespace starveling {
 
 namespace {
-
-struct CoinRequest {
-    bool has_count;
-    std::int64_t count;  // saturated to the 32-bit range
-    std::string_view coin_name;
-};
-
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view skip_blanks(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    return text;
-}
-
-// A leading number is read the way strtol reads one (white space, a sign,
-// digits), saturating at the 32-bit limits.
-CoinRequest read_coin_request(std::string_view name)
-{
-    std::size_t i = 0;
-    while (i < name.size() && is_space(name[i])) ++i;
-    bool negative = i < name.size() && name[i] == '-';
-    if (i < name.size() && (name[i] == '+' || name[i] == '-')) ++i;
-    if (i == name.size() || !is_digit(name[i])) return {false, 0, skip_blanks(name)};
-    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    std::int64_t value = 0;
-    for (; i < name.size() && is_digit(name[i]); ++i)
-        value = std::min(value * 10 + (name[i] - '0'), limit);
-    value = negative ? -value : std::min<std::int64_t>(value, limit - 1);
-    return {true, value, skip_blanks(name.substr(i))};
-}
 
 bool move_items(ItemPile& source, ItemPile& destination, std::string_view name, MovedList& moved,
                 bool all)
@@ -60,8 +29,8 @@ bool move_items(ItemPile& source, ItemPile& destination, std::string_view name, 
 }
 
 // Returns false at once when a typed count asks for more coins than there are.
-bool move_coins(ItemPile& source, ItemPile& destination, const CoinRequest& request,
-                MovedList& moved, bool all, bool& any)
+bool move_coins(ItemPile& source, ItemPile& destination, const CoinCount& request, MovedList& moved,
+                bool all, bool& any)
 {
     for (int kind; (kind = match_coin_kind(source, request.coin_name, all, 0)) != NOT_FOUND;) {
         std::int32_t batch =
@@ -100,7 +69,7 @@ bool move_one(ItemPile& source, ItemPile& destination, std::string_view name, Mo
               bool all)
 {
     bool any = move_items(source, destination, name, moved, all);
-    CoinRequest request = read_coin_request(name);
+    CoinCount request = read_coin_count(name);
     if (request.has_count && request.count <= 0) return any;
     if (!move_coins(source, destination, request, moved, all, any)) return false;
     return any;

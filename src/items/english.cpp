@@ -1,7 +1,16 @@
-// English enumerations for purchases and for the things taken or dropped.
+// English enumerations for purchases and for the things taken or dropped, and the sentence for a missing name.
 #include "items/english.h"
 
 namespace starveling {
+
+namespace {
+
+std::string_view is_or_are(std::string_view name)
+{
+    return !name.empty() && name.back() == 's' ? "are" : "is";
+}
+
+}  // namespace
 
 std::string join_english(const std::vector<std::string>& entries)
 {
@@ -13,9 +22,9 @@ std::string join_english(const std::vector<std::string>& entries)
     return text;
 }
 
-std::string_view is_or_are(std::string_view name)
+std::array<std::string_view, 5> nothing_named_here(std::string_view name)
 {
-    return !name.empty() && name.back() == 's' ? "are" : "is";
+    return {"There ", is_or_are(name), " no ", name, " here"};
 }
 
 }  // namespace starveling

@@ -3,23 +3,13 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 
+#include "items/counts.h"
 #include "items/naming.h"
 
 namespace starveling {
 
 namespace {
-
-constexpr std::int32_t COUNT_LIMIT = std::numeric_limits<std::int32_t>::max();
-
-struct CountedName {
-    std::string_view base;
-    bool has_count;
-    std::int32_t count;  // 0 when no digits were given: then nothing can match
-};
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Removes prefix from the front of text if text starts with it.
 bool consume(std::string_view& text, std::string_view prefix)
@@ -27,19 +17,6 @@ bool consume(std::string_view& text, std::string_view prefix)
     if (!text.starts_with(prefix)) return false;
     text.remove_prefix(prefix.size());
     return true;
-}
-
-// "cap 2", "cap2" and "cap " all carry a count; only blanks before the digits go.
-CountedName split_count(std::string_view name)
-{
-    std::size_t end = name.size();
-    while (end > 0 && is_digit(name[end - 1])) --end;
-    std::int64_t count = 0;
-    for (char digit : name.substr(end))
-        count = std::min<std::int64_t>(count * 10 + (digit - '0'), COUNT_LIMIT);
-    std::size_t base_end = end;
-    while (base_end > 0 && name[base_end - 1] == ' ') --base_end;
-    return {name.substr(0, base_end), base_end < name.size(), static_cast<std::int32_t>(count)};
 }
 
 // The typed base name as it may be compared with a form: as typed, and
@@ -107,7 +84,7 @@ int match_coin_kind(const ItemPile& pile, std::string_view name, bool match_empt
 // matches of one form only.
 int match_item(const ItemPile& pile, std::string_view name, bool match_empty, int start)
 {
-    CountedName typed = split_count(name);
+    CountSuffix typed = read_count_suffix(name);
     Readings readings = readings_of(typed.base);
     for (int form = 4; form >= 1; --form) {
         std::int32_t hits = 0;
@@ -121,17 +98,13 @@ int match_item(const ItemPile& pile, std::string_view name, bool match_empty, in
     return NOT_FOUND;
 }
 
-bool take_all_prefix(std::string& name)
+bool take_all_prefix(std::string_view& name)
 {
     if (name == "all") {
-        name.clear();
+        name = {};
         return true;
     }
-    if (name.starts_with("all ")) {
-        name.erase(0, 4);
-        return true;
-    }
-    return false;
+    return consume(name, "all ");
 }
 
 }  // namespace starveling

@@ -19,6 +19,6 @@ int match_item(const ItemPile& pile, std::string_view name, bool match_empty, in
 // "all" alone means every thing and leaves the name empty; "all " in front
 // means every match of the rest, which keeps any further blanks. Returns
 // whether the name asked for all.
-bool take_all_prefix(std::string& name);
+bool take_all_prefix(std::string_view& name);
 
 }  // namespace starveling

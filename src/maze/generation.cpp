@@ -1,7 +1,7 @@
 // Cell generation: every draw here is part of the maze, so none is skipped or added.
 #include "maze/generation.h"
 
-#include <cmath>
+#include <array>
 
 #include "core/random.h"
 
@@ -15,8 +15,10 @@ constexpr double NEW_ADJECTIVE_ODDS = 0.9;
 constexpr double ALONG_HEADING_KEEPS = 0.9;
 constexpr double SIDEWAYS_KEEPS = 0.2;
 constexpr double OPEN_ODDS = 0.9;
-constexpr double ITEM_COUNT_POWER = 90.0;
-constexpr double ITEM_COUNT_SCALE = 2.5;
+// The count was defined as trunc(u^90 * 2.5); that leaves two steps, stated
+// here as the largest draw that still gives 0 and 1 items, so that no C
+// library's pow can move them.
+constexpr std::array<std::int32_t, 2> ITEM_COUNT_STEPS{32436, 32686};
 constexpr double WIDE_RANGE_ODDS = 0.4;
 constexpr double RARE_CONDITION_ODDS = 0.8;
 constexpr std::int32_t ROCK = 2;
@@ -42,11 +44,6 @@ void draw_wall(MazeCell& cell, const MazeCell& neighbour, std::int32_t direction
     if (unit_draw() > keep_limit) cell.is_wall = unit_draw() > OPEN_ODDS ? 0 : ROCK;
 }
 
-std::size_t draw_item_count()
-{
-    return static_cast<std::size_t>(std::pow(unit_draw(), ITEM_COUNT_POWER) * ITEM_COUNT_SCALE);
-}
-
 // The neighbour's first items stay; copies of the drawn item fill the rest.
 void fit_items(std::vector<Item>& items, std::size_t count, const Item& item)
 {
@@ -57,6 +54,21 @@ void fit_items(std::vector<Item>& items, std::size_t count, const Item& item)
 }  // namespace
 
 double unit_draw() { return random_next() * 0x1p-15; }
+
+double draw_to_the_fourth(std::int32_t r)
+{
+    // r < 2^15, so r^4 < 2^60 is exact in 64 bits; the conversion is the one
+    // rounding, and scaling by a power of two is exact.
+    const auto square = static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(r);
+    return static_cast<double>(square * square) * 0x1p-60;
+}
+
+std::size_t item_count_for(std::int32_t r)
+{
+    std::size_t count = 0;
+    for (std::int32_t step : ITEM_COUNT_STEPS) count += r > step ? 1 : 0;
+    return count;
+}
 
 // Each field draws a value and then a second number deciding whether the value
 // keeps its full range or is squeezed towards the first rows of its table.
@@ -78,7 +90,7 @@ void generate_cell(MazeCell& cell, const MazeCell& neighbour, std::int32_t direc
     draw_heading(cell, direction);
     draw_adjective(cell);
     draw_wall(cell, neighbour, direction);
-    std::size_t count = draw_item_count();
+    std::size_t count = item_count_for(random_next());
     Item item = draw_item();
     fit_items(cell.contents.items, count, item);
     cell.contents.coins.fill(0);

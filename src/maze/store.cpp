@@ -1,8 +1,8 @@
 // The maze store: cells come into being on their first request and never leave.
 #include "maze/store.h"
 
-#include "maze/generation.h"
 #include "core/random.h"
+#include "maze/generation.h"
 
 namespace starveling {
 

@@ -2,9 +2,9 @@
 #include "views/inventory.h"
 
 #include "core/console.h"
-#include "items/food.h"
 #include "game/movement.h"
 #include "game/state.h"
+#include "items/food.h"
 #include "items/naming.h"
 
 namespace starveling {

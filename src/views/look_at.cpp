@@ -4,12 +4,11 @@
 #include <string_view>
 
 #include "core/console.h"
-#include "items/food.h"
 #include "game/state.h"
 #include "items/english.h"
+#include "items/food.h"
 #include "items/matching.h"
 #include "items/naming.h"
-#include "maze/store.h"
 
 namespace starveling {
 
@@ -88,20 +87,16 @@ void report_nothing_found(const MazeCell& here, const Search& search)
                      ? "The chest is closed. You cannot see inside. You can try to <open> it."
                      : "There is a chest here. It is closed. You can try to <open> it.");
     } else {
-        // The player's text is echoed whole, every byte as typed.
-        out_text("There ");
-        out_text(is_or_are(search.name));
-        out_text(" no ");
-        out_text(search.name);
-        out_line(" here that you can look at.");
+        for (std::string_view piece : nothing_named_here(search.name)) out_text(piece);
+        out_line(" that you can look at.");
     }
 }
 
 }  // namespace
 
-void look_at(std::string name, bool look_in)
+void look_at(std::string_view name, bool look_in)
 {
-    const MazeCell& here = cell_at(maze, pos_x, pos_y, default_cell, NORTH);
+    const MazeCell& here = player_cell();
     bool all_mode = take_all_prefix(name);
     Search search{name, look_in, all_mode};
     search_piles(here.contents, search);

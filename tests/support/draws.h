@@ -3,9 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/random.h"
+
+// The test binary's generator (support/scripted_random.cpp) has these besides
+// what the game's has.
+namespace starveling {
+
+// The raw state, so tests can tell whether an operation drew and how often.
+std::uint64_t random_state();
+
+// The next draws return these numbers in order, leaving the state where it is,
+// and then the generator's own sequence resumes. Reseeding keeps the script, so
+// a test can script draws on both sides of a reseed. An empty script removes
+// one that is left.
+void random_script_for_tests(std::vector<int> draws);
+std::size_t random_script_left();
+
+}  // namespace starveling
 
 namespace starveling::testing {
 

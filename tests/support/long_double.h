@@ -1,6 +1,9 @@
 // Reading an Extended as a long double, for tests that state expected values as hexadecimal literals.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cfloat>
 #include <cmath>
 
 #include "core/extended.h"
@@ -13,5 +16,17 @@ inline long double to_long_double(Extended x)
     long double magnitude = std::ldexp(static_cast<long double>(x.significand), x.exponent - 63);
     return x.negative ? -magnitude : magnitude;
 }
+
+// Tests that state values as 64-bit long double literals: where long double
+// has fewer bits (53 where it is only a double), both sides of a comparison
+// would be rounded alike and let wrong values pass, so they are skipped.
+class LongDoubleLiteralTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (LDBL_MANT_DIG < 64)
+            GTEST_SKIP() << "long double has only " << LDBL_MANT_DIG << " significant bits here";
+    }
+};
 
 }  // namespace starveling::testing

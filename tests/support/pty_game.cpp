@@ -28,6 +28,17 @@ void close_fd(int& fd)
     fd = -1;
 }
 
+// Close-on-exec, so that no other game started meanwhile holds these open.
+bool close_on_exec(int fd)
+{
+    return fd >= 0 && ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC) == 0;
+}
+
+bool close_on_exec_pipe(int ends[2])
+{
+    return ::pipe(ends) == 0 && close_on_exec(ends[0]) && close_on_exec(ends[1]);
+}
+
 }  // namespace
 
 bool same_mode(const termios& a, const termios& b)
@@ -39,10 +50,11 @@ bool same_mode(const termios& a, const termios& b)
 
 PtyGame::PtyGame(const PtyOptions& options)
 {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (!close_on_exec(master_) || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
     std::string slave_name = ::ptsname(master_);
-    slave_ = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    slave_ = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    close_on_exec(slave_);
     winsize size{options.rows, options.columns, 0, 0};
     ::ioctl(master_, TIOCSWINSZ, &size);
     if (options.raw) {
@@ -54,9 +66,9 @@ PtyGame::PtyGame(const PtyOptions& options)
     ::tcgetattr(slave_, &starting_mode_);
 
     int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
-    if (!options.input_on_terminal && ::pipe2(in_pipe, O_CLOEXEC) != 0) return;
-    if (!options.output_on_terminal && ::pipe2(out_pipe, O_CLOEXEC) != 0) return;
-    if (::pipe2(err_pipe, O_CLOEXEC) != 0) return;
+    if (!options.input_on_terminal && !close_on_exec_pipe(in_pipe)) return;
+    if (!options.output_on_terminal && !close_on_exec_pipe(out_pipe)) return;
+    if (!close_on_exec_pipe(err_pipe)) return;
 
     std::vector<std::string> environment = environment_with(options.environment);
     std::vector<char*> envp;
@@ -74,7 +86,10 @@ PtyGame::PtyGame(const PtyOptions& options)
         ::dup2(options.input_on_terminal ? terminal : in_pipe[0], STDIN_FILENO);
         ::dup2(options.output_on_terminal ? terminal : out_pipe[1], STDOUT_FILENO);
         ::dup2(err_pipe[1], STDERR_FILENO);
-        ::signal(SIGPIPE, SIG_DFL);
+        // As a shell starts a game in the foreground, whatever this process
+        // was started with: a job started in the background ignores SIGINT.
+        for (int signo : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP})
+            ::signal(signo, SIG_DFL);
         ::execve(STARVELING_BINARY, argv, envp.data());
         ::_exit(127);
     }
@@ -153,6 +168,16 @@ bool PtyGame::wait_until(const std::function<bool(std::string_view)>& done)
             }
             return done(since_mark());
         }
+    }
+    return true;
+}
+
+bool PtyGame::wait_for_editor()
+{
+    Clock::time_point deadline = Clock::now() + PATIENCE;
+    while ((current_mode().c_lflag & ICANON) != 0) {
+        if (Clock::now() > deadline || !running()) return false;
+        read_some(std::chrono::milliseconds(1));
     }
     return true;
 }

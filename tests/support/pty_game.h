@@ -39,6 +39,11 @@ public:
     bool wait_for(std::string_view text);
     // The same for any test of what was written since the last type().
     bool wait_until(const std::function<bool(std::string_view)>& done);
+    // Waits until the line editor has the terminal in its own mode, reading
+    // keys one by one. Keys typed before that meet the terminal's own line
+    // discipline, which would take Backspace and Enter for itself, as it does
+    // for any program that is busy when keys come.
+    bool wait_for_editor();
     // Every byte that reached the screen so far.
     const std::string& screen() const { return screen_; }
     bool running();
