@@ -3,6 +3,7 @@
 #include "core/line_editor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #ifdef STARVELING_LINE_EDITING
@@ -11,7 +12,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -54,7 +54,8 @@ wchar_t decode_sequence(std::string_view bytes, std::size_t length)
 {
     static constexpr std::array<unsigned char, 5> lead_bits{0, 0, 0x1F, 0x0F, 0x07};
     auto code = static_cast<wchar_t>(byte_at(bytes, 0) & lead_bits[length]);
-    for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (byte_at(bytes, i) & 0x3F);
+    for (std::size_t i = 1; i < length; ++i)
+        code = static_cast<wchar_t>((code << 6) | (byte_at(bytes, i) & 0x3F));
     return code;
 }
 
