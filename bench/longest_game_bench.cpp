@@ -60,7 +60,7 @@ void BM_LongestGame(benchmark::State& state)
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             discard_output();
         }
-        cells = cell_count();
+        cells = cell_count(maze);
         heap = heap_in_use() - heap_before;
     }
     state.counters["steps"] = static_cast<double>(walk.size());

@@ -34,13 +34,6 @@ void start_quiet_game()
 
 void discard_output() { console_take_output(); }
 
-std::size_t cell_count(const Maze& cells)
-{
-    std::size_t count = 0;
-    for (const auto& column : cells) count += column.second.size();
-    return count;
-}
-
 ItemPile varied_pile(int size)
 {
     ItemPile pile;

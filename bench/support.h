@@ -6,7 +6,6 @@
 
 #include "game/state.h"
 #include "items/catalogue.h"
-#include "maze/cell.h"
 
 namespace starveling::bench {
 
@@ -17,9 +16,6 @@ void discard_output();
 
 // How many times operator new has run in this process so far.
 std::size_t allocation_count();
-
-// How many cells a maze holds.
-std::size_t cell_count(const Maze& cells = maze);
 
 // Item i has material i % 12, kind i % 13 and condition i % 7, so every word of
 // the catalogue occurs and neighbouring items differ in every word.

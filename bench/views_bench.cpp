@@ -24,7 +24,7 @@ void BM_LookViewNewPosition(benchmark::State& state)
     for (auto _ : state) {
         if (views % VIEWS_PER_MAZE == 0 && views > 0) {
             state.PauseTiming();
-            generated += cell_count();
+            generated += cell_count(maze);
             start_quiet_game();
             state.ResumeTiming();
         }
@@ -33,7 +33,7 @@ void BM_LookViewNewPosition(benchmark::State& state)
         discard_output();
         ++views;
     }
-    generated += cell_count();
+    generated += cell_count(maze);
     state.counters["cells_per_view"] = static_cast<double>(generated) / views;
     reset_game_state();
 }

@@ -43,8 +43,9 @@ void check_the_end(int exit_code, std::string_view output)
         output.ends_with("YOU SURVIVED! CONGRATULATION. ;)\n"));
     require(output.find(" Game over\n") == output.rfind(" Game over\n"));  // one report only
     require(pile_is_sound(inventory));
-    for (const auto& [x, column] : maze)
-        for (const auto& [y, cell] : column) require(pile_is_sound(cell.contents));
+    for_each_cell(maze, [](std::int32_t, std::int32_t, const MazeCell& cell) {
+        require(pile_is_sound(cell.contents));
+    });
 }
 
 }  // namespace

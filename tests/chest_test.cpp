@@ -13,6 +13,7 @@
 #include "core/random.h"
 #include "game/chest.h"
 #include "maze/store.h"
+#include "support/cells.h"
 #include "support/draws.h"
 #include "support/game_fixture.h"
 #include "support/run_game.h"
@@ -37,7 +38,7 @@ protected:
     {
         pos_x = x;
         pos_y = y;
-        MazeCell& cell = maze[x][y] = MazeCell{};
+        MazeCell& cell = lay_cell(maze, x, y);
         cell.chest_strength = strength;
         return cell;
     }
@@ -72,7 +73,7 @@ TEST_F(Chest, OnlyTheThreeExactLinesPry)
         dispatch_command(line);
         EXPECT_EQ(output(), "what?\n") << line;
     }
-    EXPECT_EQ(maze[0][0].chest_strength, 1.0f);
+    EXPECT_EQ(find_cell(maze, 0, 0)->chest_strength, 1.0f);
     EXPECT_EQ(life, 1000);
 }
 
@@ -452,7 +453,9 @@ TEST_F(Chest, LifeBelowOneStillFinishesTheAttemptAndThenEndsTheGame)
         EXPECT_TRUE(out.ends_with(tail)) << out;
         EXPECT_EQ(out.find("[life:"), out.rfind("[life:5]> ")) << "one prompt only";
         EXPECT_EQ(life, c.life_after);
-        EXPECT_EQ(maze[c.x][c.y].contents.items.size(), c.loot_items);
+        const MazeCell* cell = find_cell(maze, c.x, c.y);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->contents.items.size(), c.loot_items);
     }
 }
 

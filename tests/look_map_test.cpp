@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/state.h"
+#include "support/cells.h"
 #include "support/game_fixture.h"
 #include "views/look.h"
 
@@ -21,7 +22,7 @@ protected:
     // Places a cell at an offset from the player.
     static MazeCell& place(std::int32_t dx, std::int32_t dy)
     {
-        return maze[GetParam().x + dx][GetParam().y + dy];
+        return lay_cell(maze, GetParam().x + dx, GetParam().y + dy);
     }
 };
 

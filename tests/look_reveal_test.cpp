@@ -41,29 +41,40 @@ void reference_reveal(Maze& cells, std::int32_t x, std::int32_t y)
     }
 }
 
+using Position = std::pair<std::int32_t, std::int32_t>;
+
+struct PlacedCell {
+    Position at;
+    const MazeCell* cell;
+};
+
+std::vector<PlacedCell> cells_in_order(const Maze& cells)
+{
+    std::vector<PlacedCell> placed;
+    for_each_cell(cells, [&placed](std::int32_t x, std::int32_t y, const MazeCell& cell) {
+        placed.push_back({{x, y}, &cell});
+    });
+    return placed;
+}
+
 void expect_same_maze(const Maze& actual, const Maze& expected)
 {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (auto column = actual.begin(), other = expected.begin(); column != actual.end();
-         ++column, ++other) {
-        ASSERT_EQ(column->first, other->first);
-        ASSERT_EQ(column->second.size(), other->second.size()) << "column " << column->first;
-        for (auto cell = column->second.begin(), twin = other->second.begin();
-             cell != column->second.end(); ++cell, ++twin) {
-            ASSERT_EQ(cell->first, twin->first) << "column " << column->first;
-            const MazeCell& a = cell->second;
-            const MazeCell& b = twin->second;
-            ASSERT_TRUE(a.is_wall == b.is_wall && a.adjective == b.adjective &&
-                        a.chest_strength == b.chest_strength && a.heading == b.heading &&
-                        a.contents == b.contents)
-                << "cell " << column->first << "," << cell->first;
-        }
+    std::vector<PlacedCell> got = cells_in_order(actual);
+    std::vector<PlacedCell> want = cells_in_order(expected);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        auto [x, y] = got[i].at;
+        ASSERT_EQ(got[i].at, want[i].at) << "cell " << i << " of the maze is at " << x << "," << y;
+        const MazeCell& a = *got[i].cell;
+        const MazeCell& b = *want[i].cell;
+        ASSERT_TRUE(a.is_wall == b.is_wall && a.adjective == b.adjective &&
+                    a.chest_strength == b.chest_strength && a.heading == b.heading &&
+                    a.contents == b.contents)
+            << "cell " << x << "," << y;
     }
 }
 
 using LookRevealTest = GameTest;
-
-using Position = std::pair<std::int32_t, std::int32_t>;
 
 // The open cell farthest from the start that no view has been taken at yet,
 // so that the views spread outwards into ground being revealed for the first time.
@@ -71,13 +82,12 @@ std::optional<Position> farthest_unseen_opening(const std::set<Position>& viewed
 {
     std::optional<Position> best;
     std::int64_t best_distance = -1;
-    for (const auto& [x, column] : maze) {
-        for (const auto& [y, cell] : column) {
-            std::int64_t distance = std::abs(std::int64_t{x}) + std::abs(std::int64_t{y});
-            if (cell.is_wall == 0 && !viewed.contains({x, y}) && distance > best_distance) {
-                best = Position{x, y};
-                best_distance = distance;
-            }
+    for (const auto& [at, cell] : cells_in_order(maze)) {
+        std::int64_t distance =
+            std::abs(std::int64_t{at.first}) + std::abs(std::int64_t{at.second});
+        if (cell->is_wall == 0 && !viewed.contains(at) && distance > best_distance) {
+            best = at;
+            best_distance = distance;
         }
     }
     return best;
@@ -98,7 +108,9 @@ TEST_F(LookRevealTest, BuildsTheMazeThatTheFetchOrderBuilds)
         ASSERT_TRUE(next.has_value());
         std::tie(pos_x, pos_y) = *next;
     }
-    EXPECT_GT(maze.size(), 30u) << "the views should have spread over many columns";
+    std::set<std::int32_t> columns;
+    for (const PlacedCell& placed : cells_in_order(maze)) columns.insert(placed.at.first);
+    EXPECT_GT(columns.size(), 30u) << "the views should have spread over many columns";
 }
 
 }  // namespace

@@ -39,12 +39,7 @@ std::string view_bytes(const Map& map, const std::vector<std::string>& lines)
     return bytes;
 }
 
-std::size_t cell_count()
-{
-    std::size_t count = 0;
-    for (const auto& column : maze) count += column.second.size();
-    return count;
-}
+std::size_t cell_count() { return cell_count(maze); }
 
 bool same_cell(const MazeCell& a, const MazeCell& b)
 {
@@ -335,7 +330,7 @@ TEST_F(LookView, RevealReachesFourRowsAndFiveColumnsOut)
 
 TEST_F(LookView, FirstViewOfAGameGeneratesThePlayersCellFirst)
 {
-    ASSERT_TRUE(maze.empty());
+    ASSERT_EQ(cell_count(maze), 0u);
     show_look_view();
     const MazeCell* here = find_cell(maze, 0, 0);
     ASSERT_NE(here, nullptr);

@@ -1,9 +1,11 @@
 // The maze store: coordinate seeds, get-or-generate, look-up without creation, stable cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "game/state.h"
@@ -84,7 +86,7 @@ protected:
 TEST_F(MazeStore, CellAtReseedsFromThePositionEvenWhenTheCellExists)
 {
     for (const SeedCase& c : seed_cases) {
-        maze[c.x][c.y] = marked_cell();
+        lay_cell(maze, c.x, c.y, marked_cell());
         random_seed(12345);
         random_next();
         cell_at(maze, c.x, c.y, default_cell, NORTH);
@@ -107,7 +109,7 @@ TEST_F(MazeStore, CellAtOnAnExistingCellReturnsItAsItIsAndDrawsNothing)
     other.heading = EAST;
     other.contents.items.push_back({0, 0, 0});
     for (const Existing& p : positions) {
-        MazeCell& stored = maze[p.x][p.y] = marked_cell();
+        MazeCell& stored = lay_cell(maze, p.x, p.y, marked_cell());
         for (std::int32_t direction : {NORTH, SOUTH, WEST, EAST}) {
             MazeCell& got = cell_at(maze, p.x, p.y, other, direction);
             EXPECT_EQ(&got, &stored);
@@ -115,8 +117,7 @@ TEST_F(MazeStore, CellAtOnAnExistingCellReturnsItAsItIsAndDrawsNothing)
             EXPECT_EQ(random_next(), p.first_draw) << "(" << p.x << ", " << p.y << ")";
         }
     }
-    EXPECT_EQ(maze.size(), 3u);  // columns 0, 1 and -1, one cell each: nothing else was made
-    for (const auto& column : maze) EXPECT_EQ(column.second.size(), 1u);
+    EXPECT_EQ(cell_count(maze), 3u);  // nothing else was made
 }
 
 TEST_F(MazeStore, FindCellNeverCreatesAndNeverDraws)
@@ -124,7 +125,7 @@ TEST_F(MazeStore, FindCellNeverCreatesAndNeverDraws)
     random_seed(77);
     const std::uint64_t before = random_state();
     EXPECT_EQ(find_cell(maze, 2, 5), nullptr);
-    EXPECT_TRUE(maze.empty());  // not even an empty column
+    EXPECT_TRUE(maze.chunks.empty());  // not even an empty chunk
 
     MazeCell& made = cell_at(maze, 2, 5, default_cell, NORTH);
     random_seed(77);
@@ -132,8 +133,7 @@ TEST_F(MazeStore, FindCellNeverCreatesAndNeverDraws)
     EXPECT_EQ(find_cell(maze, 2, 6), nullptr);
     EXPECT_EQ(find_cell(maze, 3, 5), nullptr);
     EXPECT_EQ(random_state(), before);
-    EXPECT_EQ(maze.size(), 1u);
-    EXPECT_EQ(maze.at(2).size(), 1u);
+    EXPECT_EQ(cell_count(maze), 1u);
 
     // A position only looked at is generated normally when first requested.
     MazeCell& later = cell_at(maze, 2, 6, made, SOUTH);
@@ -215,6 +215,141 @@ TEST_F(MazeStore, ANeighbourFromTheStoreItselfIsCopiedNotDisturbed)
     expect_script_used_exactly(cell_seed(1, 0));
     expect_same_cell(first, before);
     EXPECT_EQ(second.contents.items, (std::vector<Item>{{9, 9, 9}, {1, 2, 3}}));
+}
+
+// Positions on both sides of chunk edges, around zero and at the ends of the
+// plane. Dividing toward zero instead of rounding down would put -1 and 15 in
+// one slot; a key too narrow for the chunk coordinates would fold MIN onto MAX.
+constexpr std::array<std::pair<std::int32_t, std::int32_t>, 24> edge_positions{{
+    {0, 0},     {15, 0},         {16, 0},    {-1, 0},    {-16, 0},        {-17, 0},
+    {0, 15},    {0, 16},         {0, -1},    {0, -16},   {0, -17},        {15, 15},
+    {-1, -1},   {-1, 15},        {15, -1},   {MAX, MAX}, {MAX - 15, MAX}, {MAX - 16, MAX},
+    {MIN, MIN}, {MIN + 15, MIN}, {MIN, MAX}, {MAX, MIN}, {MIN, 0},        {MAX, 0},
+}};
+
+// A cell that tells which position it was laid at.
+MazeCell cell_for(std::size_t index)
+{
+    MazeCell cell;
+    cell.adjective = static_cast<std::int32_t>(index);
+    cell.contents.coins[0] = static_cast<std::int32_t>(index) + 1;
+    return cell;
+}
+
+TEST_F(MazeStore, CellsAcrossChunkEdgesAndAtTheEndsOfThePlaneStayApart)
+{
+    for (std::size_t i = 0; i < edge_positions.size(); ++i)
+        lay_cell(maze, edge_positions[i].first, edge_positions[i].second, cell_for(i));
+    EXPECT_EQ(cell_count(maze), edge_positions.size());
+    for (std::size_t i = 0; i < edge_positions.size(); ++i) {
+        auto [x, y] = edge_positions[i];
+        const MazeCell* found = find_cell(maze, x, y);
+        ASSERT_NE(found, nullptr) << "(" << x << ", " << y << ")";
+        expect_same_cell(*found, cell_for(i));
+        EXPECT_EQ(&cell_at(maze, x, y, default_cell, NORTH), found);
+    }
+    // Neighbours of the laid cells, in the same chunks and in the next ones.
+    for (auto [x, y] : {std::pair{1, 0}, {14, 0}, {-2, 0}, {0, 14}, {MAX - 1, MAX}, {MIN, MIN + 1}})
+        EXPECT_EQ(find_cell(maze, x, y), nullptr) << "(" << x << ", " << y << ")";
+    EXPECT_EQ(cell_count(maze), edge_positions.size());
+}
+
+TEST_F(MazeStore, EveryCellIsVisitedOnceInOrderOfPosition)
+{
+    for (std::size_t i = 0; i < edge_positions.size(); ++i)
+        lay_cell(maze, edge_positions[i].first, edge_positions[i].second, cell_for(i));
+    std::vector<std::pair<std::int32_t, std::int32_t>> want(edge_positions.begin(),
+                                                            edge_positions.end());
+    std::sort(want.begin(), want.end());
+    std::vector<std::pair<std::int32_t, std::int32_t>> got;
+    for_each_cell(maze, [&](std::int32_t x, std::int32_t y, const MazeCell& cell) {
+        got.emplace_back(x, y);
+        EXPECT_EQ(&cell, find_cell(maze, x, y)) << "(" << x << ", " << y << ")";
+    });
+    EXPECT_EQ(got, want);
+}
+
+// The chunk is there, the cell is not: it is made from its neighbour exactly
+// as in an empty maze, draws and all.
+TEST_F(MazeStore, AMissingCellInAChunkThatExistsIsGeneratedAsInAnEmptyMaze)
+{
+    Maze empty;
+    const MazeCell& alone = cell_at(empty, 3, -5, marked_cell(), WEST);
+    const std::uint64_t after_alone = random_state();
+
+    lay_cell(maze, 2, -5, marked_cell());
+    lay_cell(maze, 3, -6, marked_cell());
+    ASSERT_EQ(find_cell(maze, 3, -5), nullptr);
+    const MazeCell& made = cell_at(maze, 3, -5, marked_cell(), WEST);
+    EXPECT_EQ(random_state(), after_alone);
+    expect_same_cell(made, alone);
+    EXPECT_EQ(cell_count(maze), 3u);
+}
+
+// Thousands of chunks make the table rehash many times over; the chunks, and
+// the cells in them, stay where they were.
+TEST_F(MazeStore, CellsKeepTheirAddressWhileThousandsOfChunksAreAdded)
+{
+    std::vector<std::pair<std::int32_t, std::int32_t>> laid;
+    std::vector<const MazeCell*> addresses;
+    for (std::int32_t k = 0; k < 5000; ++k) {
+        std::int32_t x = k % 2 == 0 ? k * MAZE_CHUNK_SIDE : -k * MAZE_CHUNK_SIDE - 1;
+        std::int32_t y = (k % 7 - 3) * 100;
+        laid.emplace_back(x, y);
+        addresses.push_back(&lay_cell(maze, x, y, cell_for(static_cast<std::size_t>(k))));
+    }
+    for (std::size_t k = 0; k < laid.size(); ++k) {
+        const MazeCell* found = find_cell(maze, laid[k].first, laid[k].second);
+        ASSERT_EQ(found, addresses[k]) << "cell " << k;
+        expect_same_cell(*found, cell_for(k));
+    }
+}
+
+// The map's window, wherever it lies, sees exactly what find_cell sees, at
+// the index of its position, and nothing beyond the edges of the plane.
+TEST_F(MazeStore, AWindowVisitsTheCellsFindCellFinds)
+{
+    struct Window {
+        std::int32_t west, north, width, height;
+    };
+    const Window windows[] = {
+        {-5, -4, 11, 9},  {10, 12, 11, 9},       {-20, -20, 40, 40},         {MAX - 5, 0, 11, 9},
+        {MIN, -4, 11, 9}, {MIN, MAX - 4, 11, 9}, {MAX - 10, MAX - 8, 11, 9},
+    };
+    // A sparse pattern of cells around each window, so that visits fall in
+    // several chunks with holes between them.
+    for (const Window& w : windows) {
+        for (std::int64_t y = std::int64_t{w.north} - 2; y < std::int64_t{w.north} + w.height + 2;
+             ++y)
+            for (std::int64_t x = std::int64_t{w.west} - 2; x < std::int64_t{w.west} + w.width + 2;
+                 ++x)
+                if (x >= MIN && x <= MAX && y >= MIN && y <= MAX && (x * 3 + y) % 4 != 0)
+                    lay_cell(maze, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    }
+    for (const Window& w : windows) {
+        SCOPED_TRACE(::testing::Message() << "window at " << w.west << ", " << w.north);
+        std::vector<const MazeCell*> want(static_cast<std::size_t>(w.width * w.height));
+        for (std::int64_t row = 0; row < w.height; ++row)
+            for (std::int64_t column = 0; column < w.width; ++column) {
+                std::int64_t x = std::int64_t{w.west} + column;
+                std::int64_t y = std::int64_t{w.north} + row;
+                if (x <= MAX && y <= MAX)
+                    want[static_cast<std::size_t>(row * w.width + column)] =
+                        find_cell(maze, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+            }
+        std::vector<const MazeCell*> got(want.size());
+        std::size_t visits = 0;
+        visit_cells_in(maze, w.west, w.north, w.width, w.height,
+                       [&](std::size_t i, const MazeCell& cell) {
+                           ASSERT_LT(i, got.size());
+                           EXPECT_EQ(got[i], nullptr) << "visited twice: " << i;
+                           got[i] = &cell;
+                           ++visits;
+                       });
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(visits, want.size() - static_cast<std::size_t>(
+                                            std::count(want.begin(), want.end(), nullptr)));
+    }
 }
 
 }  // namespace

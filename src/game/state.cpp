@@ -17,7 +17,7 @@ MazeCell& player_cell() { return cell_at(maze, pos_x, pos_y, default_cell, NORTH
 
 void reset_game_state()
 {
-    maze.clear();
+    maze = Maze{};
     inventory = ItemPile{};
     life = START_LIFE;
     pos_x = 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "items/catalogue.h"
-#include "maze/cell.h"
+#include "maze/store.h"
 
 namespace starveling {
 

@@ -108,12 +108,6 @@ Extended pile_weight(const ItemPile& pile)
     return sum;
 }
 
-bool pile_is_empty(const ItemPile& pile)
-{
-    return pile.items.empty() &&
-           std::ranges::all_of(pile.coins, [](std::int32_t count) { return count == 0; });
-}
-
 double add_to_total(double total, Extended value)
 {
     return ext_to_double(ext_from_double(total) + value);

@@ -1,6 +1,7 @@
 // The fixed catalogue of coins, conditions, materials, kinds and words, and the value and weight rules.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -61,8 +62,13 @@ float item_weight(const Item& item);
 Extended coin_value(int kind, std::int32_t count);
 Extended pile_value(const ItemPile& pile);
 Extended pile_weight(const ItemPile& pile);
-// Most cells hold nothing; this answers for them without any arithmetic.
-bool pile_is_empty(const ItemPile& pile);
+// Most cells hold nothing; this answers for them without any arithmetic, and
+// inline, since every view asks it of most cells of its map.
+inline bool pile_is_empty(const ItemPile& pile)
+{
+    return pile.items.empty() &&
+           std::ranges::all_of(pile.coins, [](std::int32_t count) { return count == 0; });
+}
 // A running total kept in a double: each addition is formed at extended
 // precision and stored back to the double.
 double add_to_total(double total, Extended value);

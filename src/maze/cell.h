@@ -1,9 +1,8 @@
-// The maze's cell record, its store type, direction codes and coordinate seeds.
+// The maze's cell record, direction codes and coordinate seeds.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <map>
 
 #include "items/catalogue.h"
 
@@ -27,10 +26,6 @@ struct MazeCell {
     std::int32_t heading = NORTH;
     ItemPile contents;
 };
-
-// Column, then row. Node-based maps keep every cell at one address for the
-// whole game, which the look view relies on while it inserts more cells.
-using Maze = std::map<std::int32_t, std::map<std::int32_t, MazeCell>>;
 
 // The shift and XOR act on the bit patterns; the top 12 bits of x fall off.
 constexpr std::uint32_t cell_seed(std::int32_t x, std::int32_t y)

@@ -20,62 +20,43 @@ struct Surroundings {
     std::array<const MazeCell*, 4> neighbours;  // by direction code
 };
 
-// The columns a reveal reaches, from six west of the player to six east, each
-// found in the maze once per view instead of once per fetch. While a view
-// runs the maze only grows, and a column never moves.
-struct RevealColumns {
-    std::array<MazeColumn*, 2 * REVEAL_REACH_WE + 3> by_offset{};
-};
-
-// Offsets from the player, shifted to start at 0, index the view's small tables.
-std::size_t slot(std::int32_t shifted_offset) { return static_cast<std::size_t>(shifted_offset); }
-
-MazeCell& fetch(RevealColumns& columns, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
-                std::int32_t direction)
-{
-    MazeColumn*& column = columns.by_offset[slot(x - pos_x + REVEAL_REACH_WE + 1)];
-    if (column == nullptr) column = &column_at(maze, x);
-    return cell_in_column(*column, x, y, neighbour, direction);
-}
-
 // The four neighbours of (x, y), in the order of their direction codes, each
 // generated (if new) from the cell at (x, y).
-void fetch_neighbours(RevealColumns& columns, std::int32_t x, std::int32_t y, const MazeCell& base)
+void fetch_neighbours(std::int32_t x, std::int32_t y, const MazeCell& base)
 {
     for (std::int32_t direction = NORTH; direction <= EAST; ++direction) {
         Offset step = direction_offsets[direction];
-        fetch(columns, x + step.dx, y + step.dy, base, direction);
+        cell_at(maze, x + step.dx, y + step.dy, base, direction);
     }
 }
 
 // Walks a straight line of sight until rock, revealing the neighbours of each
 // open cell on it. The cell tested always exists already.
-void walk_line(RevealColumns& columns, const MazeCell& here, std::int32_t direction, int reach)
+void walk_line(const MazeCell& here, std::int32_t direction, int reach)
 {
     Offset step = direction_offsets[direction];
     for (int k = 1; k <= reach; ++k) {
         std::int32_t x = pos_x + k * step.dx;
         std::int32_t y = pos_y + k * step.dy;
-        if (fetch(columns, x, y, here, NORTH).is_wall != 0) return;
-        const MazeCell& base = fetch(columns, x, y, default_cell, NORTH);
-        fetch_neighbours(columns, x, y, base);
+        if (cell_at(maze, x, y, here, NORTH).is_wall != 0) return;
+        const MazeCell& base = cell_at(maze, x, y, default_cell, NORTH);
+        fetch_neighbours(x, y, base);
     }
 }
 
 Surroundings reveal()
 {
-    RevealColumns columns;
-    const MazeCell& here = fetch(columns, pos_x, pos_y, default_cell, NORTH);
+    const MazeCell& here = cell_at(maze, pos_x, pos_y, default_cell, NORTH);
     Surroundings seen{&here, {}};
     for (std::int32_t direction = NORTH; direction <= EAST; ++direction) {
         Offset step = direction_offsets[direction];
         seen.neighbours[direction] =
-            &fetch(columns, pos_x + step.dx, pos_y + step.dy, here, direction);
+            &cell_at(maze, pos_x + step.dx, pos_y + step.dy, here, direction);
     }
-    walk_line(columns, here, SOUTH, REVEAL_REACH_NS);
-    walk_line(columns, here, NORTH, REVEAL_REACH_NS);
-    walk_line(columns, here, WEST, REVEAL_REACH_WE);
-    walk_line(columns, here, EAST, REVEAL_REACH_WE);
+    walk_line(here, SOUTH, REVEAL_REACH_NS);
+    walk_line(here, NORTH, REVEAL_REACH_NS);
+    walk_line(here, WEST, REVEAL_REACH_WE);
+    walk_line(here, EAST, REVEAL_REACH_WE);
     return seen;
 }
 
@@ -87,27 +68,20 @@ char glyph_of(const MazeCell& cell)
     return '.';
 }
 
-// Reads the column's cells that fall in the map's rows, in row order.
-void draw_column(std::vector<std::string>& rows, std::size_t map_column, const MazeColumn& cells)
-{
-    for (auto cell = cells.lower_bound(pos_y - MAP_RADIUS_NS);
-         cell != cells.end() && cell->first <= pos_y + MAP_RADIUS_NS; ++cell) {
-        std::size_t row = slot(cell->first - pos_y + MAP_RADIUS_NS);
-        rows[row][map_column] = glyph_of(cell->second);
-    }
-}
-
-// The maze is walked in order, westmost column first, instead of being looked
-// up from the top once per glyph. Positions without a cell stay blank; the
-// player's own is drawn without a lookup.
+// Positions without a cell stay blank; the player's own is drawn without a lookup.
 SidePanel draw_map()
 {
+    constexpr std::size_t width = 2 * MAP_RADIUS_WE + 1;
+    constexpr std::size_t height = 2 * MAP_RADIUS_NS + 1;
+    std::array<char, width * height> glyphs;
+    glyphs.fill(' ');
+    visit_cells_in(maze, pos_x - MAP_RADIUS_WE, pos_y - MAP_RADIUS_NS, width, height,
+                   [&glyphs](std::size_t i, const MazeCell& cell) { glyphs[i] = glyph_of(cell); });
+    glyphs[glyphs.size() / 2] = '@';
     SidePanel panel;
-    panel.rows.assign(2 * MAP_RADIUS_NS + 1, std::string(2 * MAP_RADIUS_WE + 1, ' '));
-    for (auto column = maze.lower_bound(pos_x - MAP_RADIUS_WE);
-         column != maze.end() && column->first <= pos_x + MAP_RADIUS_WE; ++column)
-        draw_column(panel.rows, slot(column->first - pos_x + MAP_RADIUS_WE), column->second);
-    panel.rows[MAP_RADIUS_NS][MAP_RADIUS_WE] = '@';
+    panel.rows.reserve(height);
+    for (std::size_t row = 0; row < height; ++row)
+        panel.rows.emplace_back(glyphs.data() + row * width, width);
     return panel;
 }
 
