@@ -106,7 +106,8 @@ TEST_F(CompletionTest, OffersWhatTheGameWouldAccept)
 TEST_F(CompletionTest, ChangesNothingInTheGame)
 {
     lay_out(1.5f);
-    const Maze maze_before = maze;
+    const MazeCell here_before = *find_cell(maze, 0, 0);
+    const std::size_t cells_before = cell_count(maze);
     const ItemPile carried_before = inventory;
     const std::uint64_t random_before = random_state();
     for (const char* typed : {"", "get ", "get all ", "ga ", "drop ", "la ", "look in all ",
@@ -115,17 +116,17 @@ TEST_F(CompletionTest, ChangesNothingInTheGame)
     EXPECT_EQ(random_state(), random_before);
     EXPECT_EQ(life, START_LIFE);
     EXPECT_EQ(inventory, carried_before);
-    ASSERT_EQ(maze.size(), maze_before.size());
+    EXPECT_EQ(cell_count(maze), cells_before);
     const MazeCell* here = find_cell(maze, 0, 0);
     ASSERT_NE(here, nullptr);
-    expect_same_cell(*here, maze_before.at(0).at(0));
+    expect_same_cell(*here, here_before);
 }
 
 TEST_F(CompletionTest, MakesNoCellWhereThereIsNone)
 {
     EXPECT_EQ(complete_command("get ").candidates, std::vector<std::string>{});
     EXPECT_EQ(complete_command("la ").candidates, std::vector<std::string>{});
-    EXPECT_TRUE(maze.empty());
+    EXPECT_EQ(cell_count(maze), 0U);
 }
 
 }  // namespace
