@@ -272,7 +272,6 @@ std::vector<std::string> environment_with(const std::vector<std::string>& entrie
     return merged;
 }
 
-
 GameRun run_game(const std::string& input, const RunOptions& options)
 {
     Pipes fds{};
