@@ -1,11 +1,13 @@
-// The replay's floor: reads the same commands and writes a recorded game's
-// output, one write per line read, and does nothing else.
+// The replay's floors: read the same commands and write a recorded game's
+// output, and do nothing else.
 //
-//     starveling_floor RECORDED < commands > output
+//     starveling_floor [--blocks] RECORDED < commands > output
 //
 // RECORDED is the game's own output for those commands. It is cut behind every
-// prompt; the piece up to the first prompt goes out at once, and each line
-// read sends the next piece, just as the game writes once before each read.
+// prompt, and each line read sends the next piece. By default every piece is
+// one write: the least a program can do that writes before each read. With
+// --blocks the pieces are gathered and written in blocks of 64 KiB: the least
+// a program can do that reads its input the same way and holds its output.
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -52,7 +54,7 @@ std::vector<std::string_view> cut_at_prompts(std::string_view text)
     return pieces;
 }
 
-void write_piece(std::string_view piece)
+void write_all(std::string_view piece)
 {
     while (!piece.empty()) {
         ssize_t written = ::write(STDOUT_FILENO, piece.data(), piece.size());
@@ -85,15 +87,42 @@ struct LineReader {
     }
 };
 
+// Gathers pieces and writes only whole blocks, the rest when it is finished.
+struct BlockWriter {
+    std::string pending;
+
+    void write(std::string_view piece)
+    {
+        pending += piece;
+        if (pending.size() < CHUNK) return;
+        std::size_t whole = pending.size() - pending.size() % CHUNK;
+        write_all(std::string_view(pending).substr(0, whole));
+        pending.erase(0, whole);
+    }
+    void finish() { write_all(pending); }
+};
+
+BlockWriter blocks;
+bool in_blocks = false;
+
+void write_piece(std::string_view piece)
+{
+    if (in_blocks)
+        blocks.write(piece);
+    else
+        write_all(piece);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: starveling_floor RECORDED < commands > output\n", stderr);
+    in_blocks = argc == 3 && std::string_view(argv[1]) == "--blocks";
+    if (argc != 2 && !in_blocks) {
+        std::fputs("usage: starveling_floor [--blocks] RECORDED < commands > output\n", stderr);
         return 2;
     }
-    std::string recorded = read_file(argv[1]);
+    std::string recorded = read_file(argv[argc - 1]);
     std::vector<std::string_view> pieces = cut_at_prompts(recorded);
     LineReader input;
     write_piece(pieces.front());
@@ -105,5 +134,6 @@ int main(int argc, char** argv)
         }
         write_piece(pieces[i]);
     }
+    if (in_blocks) blocks.finish();
     return 0;
 }
