@@ -21,7 +21,6 @@ namespace starveling {
 
 namespace {
 
-enum class Match { EXACT, PREFIX };
 // What the loop shows after a command before it prompts again.
 enum class AfterCommand { PROMPT, LOOK_VIEW, HELP_AND_LOOK_VIEW };
 
@@ -30,6 +29,7 @@ using Action = AfterCommand (*)(std::string_view rest);
 struct CommandRow {
     Match match;
     std::array<std::string_view, 4> literals;  // unused slots stay empty
+    Names names;
     Action action;
 };
 
@@ -48,37 +48,44 @@ AfterCommand refuse(std::string_view message)
 // "look in " must stay above "look ", which would otherwise swallow it.
 // clang-format off
 const std::array<CommandRow, 21> command_table{{
-    {Match::EXACT, {"i", "inv", "inventory"}, [](std::string_view) { show_inventory(); return AfterCommand::PROMPT; }},
-    {Match::EXACT, {"n", "north", "go n", "go north"}, [](std::string_view) { return after_step(move_player(NORTH)); }},
-    {Match::EXACT, {"s", "south", "go s", "go south"}, [](std::string_view) { return after_step(move_player(SOUTH)); }},
-    {Match::EXACT, {"w", "west", "go w", "go west"}, [](std::string_view) { return after_step(move_player(WEST)); }},
-    {Match::EXACT, {"e", "east", "go e", "go east"}, [](std::string_view) { return after_step(move_player(EAST)); }},
-    {Match::EXACT, {"sw", "nw", "se", "ne"}, [](std::string_view) { return refuse("The concept of diagonal movements makes you squeasy."); }},
-    {Match::PREFIX, {"wear", "wield"}, [](std::string_view) { return refuse("You are scavenging for survival and not playing an RPG character."); }},
-    {Match::EXACT, {"l", "look"}, [](std::string_view) { return AfterCommand::LOOK_VIEW; }},
-    {Match::PREFIX, {"la "}, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"look at "}, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"look in "}, [](std::string_view rest) { look_at(rest, true); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"look "}, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"l at "}, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"l in "}, [](std::string_view rest) { look_at(rest, true); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"l "}, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
-    {Match::EXACT, {"open", "open chest", "pry"}, [](std::string_view) { pry_chest(); return AfterCommand::PROMPT; }},
-    {Match::EXACT, {"ga"}, [](std::string_view) { cmd_get("all"); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"ga "}, [](std::string_view rest) { cmd_get_all(rest); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"get "}, [](std::string_view rest) { cmd_get(rest); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"drop "}, [](std::string_view rest) { cmd_drop(rest); return AfterCommand::PROMPT; }},
-    {Match::EXACT, {"help", "what", "?"}, [](std::string_view) { return AfterCommand::HELP_AND_LOOK_VIEW; }},
+    {Match::EXACT, {"i", "inv", "inventory"}, Names::NONE, [](std::string_view) { show_inventory(); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"n", "north", "go n", "go north"}, Names::NONE, [](std::string_view) { return after_step(move_player(NORTH)); }},
+    {Match::EXACT, {"s", "south", "go s", "go south"}, Names::NONE, [](std::string_view) { return after_step(move_player(SOUTH)); }},
+    {Match::EXACT, {"w", "west", "go w", "go west"}, Names::NONE, [](std::string_view) { return after_step(move_player(WEST)); }},
+    {Match::EXACT, {"e", "east", "go e", "go east"}, Names::NONE, [](std::string_view) { return after_step(move_player(EAST)); }},
+    {Match::EXACT, {"sw", "nw", "se", "ne"}, Names::NONE, [](std::string_view) { return refuse("The concept of diagonal movements makes you squeasy."); }},
+    {Match::PREFIX, {"wear", "wield"}, Names::NONE, [](std::string_view) { return refuse("You are scavenging for survival and not playing an RPG character."); }},
+    {Match::EXACT, {"l", "look"}, Names::NONE, [](std::string_view) { return AfterCommand::LOOK_VIEW; }},
+    {Match::PREFIX, {"la "}, Names::SEEN, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"look at "}, Names::SEEN, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"look in "}, Names::SEEN, [](std::string_view rest) { look_at(rest, true); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"look "}, Names::SEEN, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"l at "}, Names::SEEN, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"l in "}, Names::SEEN, [](std::string_view rest) { look_at(rest, true); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"l "}, Names::SEEN, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"open", "open chest", "pry"}, Names::NONE, [](std::string_view) { pry_chest(); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"ga"}, Names::NONE, [](std::string_view) { cmd_get("all"); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"ga "}, Names::ALL_LYING_HERE, [](std::string_view rest) { cmd_get_all(rest); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"get "}, Names::LYING_HERE, [](std::string_view rest) { cmd_get(rest); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"drop "}, Names::CARRIED, [](std::string_view rest) { cmd_drop(rest); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"help", "what", "?"}, Names::NONE, [](std::string_view) { return AfterCommand::HELP_AND_LOOK_VIEW; }},
 }};
 // clang-format on
+
+// The loop reads "quit" itself, before the table.
+constexpr std::string_view QUIT = "quit";
+
+bool matches(Match match, std::string_view literal, std::string_view line)
+{
+    return match == Match::EXACT ? line == literal : line.starts_with(literal);
+}
 
 // Returns the length of the matched literal, or nothing.
 std::optional<std::size_t> match_row(const CommandRow& row, std::string_view line)
 {
     for (std::string_view literal : row.literals) {
         if (literal.empty()) break;
-        bool hit = row.match == Match::EXACT ? line == literal : line.starts_with(literal);
-        if (hit) return literal.size();
+        if (matches(row.match, literal, line)) return literal.size();
     }
     return std::nullopt;
 }
@@ -100,11 +107,12 @@ bool read_command(std::string_view& line)
 {
     if (life < 1) return false;
     // Every command prompts, so the prompt is put together without printf.
-    out_text("[life:");
-    out_text(std::to_string(life));
-    out_text("]> ");
+    std::string prompt = "[life:";
+    prompt += std::to_string(life);
+    prompt += "]> ";
+    out_prompt(prompt);
     if (!console_flush_before_read()) return false;
-    return console_read_line(line) && line != "quit";
+    return console_read_line(line) && line != QUIT;
 }
 
 // The line stays a view into the input buffer; last_command is its one copy.
@@ -133,6 +141,26 @@ void show_help()
         "\tget <item>/get all/ga for short,\n\tdrop <item>/drop all\n\ti/inv/inventory\n"
         "\tquit\n\thelp\n\nYou are starving. You are trying to find enough stuff to sell\n"
         "for food before you die. Beware, food is very expensive here.\n");
+}
+
+const std::vector<CommandWord>& command_words()
+{
+    static const std::vector<CommandWord> words = [] {
+        std::vector<CommandWord> all{{QUIT, Match::EXACT, Names::NONE}};
+        for (const CommandRow& row : command_table) {
+            for (std::string_view literal : row.literals)
+                if (!literal.empty()) all.push_back({literal, row.match, row.names});
+        }
+        return all;
+    }();
+    return words;
+}
+
+std::optional<CommandWord> command_for(std::string_view line)
+{
+    for (const CommandWord& word : command_words())
+        if (matches(word.match, word.literal, line)) return word;
+    return std::nullopt;
 }
 
 void dispatch_command(std::string_view line)

@@ -1,7 +1,9 @@
 // The command loop: greeting, prompt, reading, the ordered dispatch table and the end.
 #pragma once
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace starveling {
 
@@ -10,5 +12,22 @@ int command_loop();
 // Runs one line through the dispatch table, views included.
 void dispatch_command(std::string_view line);
 void show_help();
+
+// How a literal is compared with the line: the whole line, or its start.
+enum class Match { EXACT, PREFIX };
+// What the name after a command refers to, for completing it.
+enum class Names { NONE, LYING_HERE, ALL_LYING_HERE, CARRIED, SEEN };
+
+// One way of typing a command: a command that takes a name ends its literal
+// where the name begins, blank included ("get ").
+struct CommandWord {
+    std::string_view literal;
+    Match match;
+    Names names;
+};
+// Every literal the game answers, "quit" included, in the order they are tried.
+const std::vector<CommandWord>& command_words();
+// The word a line runs as: the first that matches it, as the loop tries them.
+std::optional<CommandWord> command_for(std::string_view line);
 
 }  // namespace starveling

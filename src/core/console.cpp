@@ -26,6 +26,9 @@ struct Console {
     std::string input;
     std::size_t input_pos = 0;
     bool input_done = false;
+    bool editing = false;
+    std::string prompt;
+    std::string edited;  // the last edited line, which the line read views
 };
 
 Console console;
@@ -84,6 +87,15 @@ bool fill_input()
     return got > 0;
 }
 
+// The editor shows the prompt itself, after everything written before it.
+bool read_edited_line(std::string_view& line)
+{
+    write_pending();
+    if (console.failed || !line_editor_read(console.prompt, console.edited)) return false;
+    line = console.edited;
+    return true;
+}
+
 }  // namespace
 
 void out_text(std::string_view text)
@@ -126,6 +138,14 @@ int out_format(const char* format, ...)
     return length;
 }
 
+void out_prompt(std::string_view prompt)
+{
+    if (console.editing)
+        console.prompt = prompt;
+    else
+        out_text(prompt);
+}
+
 bool console_flush()
 {
     write_pending();
@@ -146,6 +166,7 @@ bool console_flush_before_read()
 
 bool console_read_line(std::string_view& line)
 {
+    if (console.editing) return read_edited_line(line);
     for (std::size_t scanned = console.input_pos;;) {
         const char* begin = console.input.data() + console.input_pos;
         const void* end =
@@ -163,6 +184,19 @@ bool console_read_line(std::string_view& line)
             return false;
         }
     }
+}
+
+bool console_edit_lines(Completer completer)
+{
+    if (console.capturing || console.editing || !terminal_can_edit()) return false;
+    console.editing = line_editor_start(completer);
+    return console.editing;
+}
+
+void console_stop_editing()
+{
+    if (console.editing) line_editor_stop();
+    console.editing = false;
 }
 
 void console_hold_window()

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/line_editor.h"
+
 namespace starveling {
 
 // Text is collected here and reaches the kernel in three places only:
@@ -19,6 +21,10 @@ void out_line(std::string_view text);
 // Formats with snprintf; never pass player text as the format, print it with out_text.
 int out_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The text a read waits behind. Written like any other output, except while
+// lines are edited: then it is the editor's prompt, redrawn with the line.
+void out_prompt(std::string_view prompt);
+
 // Returns false once any write to standard output has failed.
 bool console_flush();
 // Called before reading a command. Flushes only when console_read_line might
@@ -33,6 +39,13 @@ bool console_failed();
 // when the memory for the line cannot be had, or when the last line stops at
 // end of input without a line feed.
 bool console_read_line(std::string_view& line);
+
+// From now on lines are read through the line editor, if standard input and
+// output are a terminal that can edit; otherwise nothing changes at all.
+// Returns whether lines are now edited.
+bool console_edit_lines(Completer completer);
+// Gives the terminal back as it was; the game's last act before it exits.
+void console_stop_editing();
 
 // A console window that closes with the game would take the report with it before anyone
 // could read it: there, waits for Enter. Elsewhere returns at once.

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -80,21 +81,6 @@ bool packet_pipe(int ends[2])
     (void)ends;
     return false;
 #endif
-}
-
-// This process's environment with the given entries replacing those of the same name.
-std::vector<std::string> environment_with(const std::vector<std::string>& entries)
-{
-    auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-    std::vector<std::string> merged = entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        std::string inherited = *entry;
-        bool replaced = std::any_of(entries.begin(), entries.end(), [&](const std::string& e) {
-            return name_of(e) == name_of(inherited);
-        });
-        if (!replaced) merged.push_back(inherited);
-    }
-    return merged;
 }
 
 void close_fd(int& fd)
@@ -269,6 +255,22 @@ bool ends_in_prompt(std::string_view out)
 }
 
 }  // namespace
+
+std::vector<std::string> environment_with(const std::vector<std::string>& entries)
+{
+    auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> merged;
+    std::copy_if(entries.begin(), entries.end(), std::back_inserter(merged),
+                 [](const std::string& e) { return e.find('=') != std::string::npos; });
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string inherited = *entry;
+        bool replaced = std::any_of(entries.begin(), entries.end(), [&](const std::string& e) {
+            return name_of(e) == name_of(inherited);
+        });
+        if (!replaced) merged.push_back(inherited);
+    }
+    return merged;
+}
 
 GameRun run_game(const std::string& input, const RunOptions& options)
 {

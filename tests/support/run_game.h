@@ -69,6 +69,10 @@ struct RunOptions {
 
 GameRun run_game(const std::string& input, const RunOptions& options = {});
 
+// This process's environment with the given "NAME=value" entries replacing
+// those of the same name; an entry "NAME" alone removes it.
+std::vector<std::string> environment_with(const std::vector<std::string>& entries);
+
 // Whether RunOptions::stdout_packets can be had here.
 bool stdout_packets_supported();
 

@@ -1,0 +1,264 @@
+// Completion from the dispatch table and from the piles a command names things in. Every
+// name offered is one the game's own matching accepts, tried on copies of the piles.
+#include "control/completion.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "control/commands.h"
+#include "game/state.h"
+#include "game/transfer.h"
+#include "items/matching.h"
+#include "items/naming.h"
+#include "maze/store.h"
+
+namespace starveling {
+
+namespace {
+
+constexpr std::string_view ALL = "all";
+constexpr std::string_view ALL_PREFIX = "all ";
+constexpr std::string_view CHEST = "chest";
+
+// The text that would replace the typed text from start on.
+struct Candidate {
+    std::size_t start;
+    std::string text;
+};
+
+// Where a name is being typed: its text so far, and where it starts in the line.
+struct NameSpot {
+    std::string_view text;
+    std::size_t start;
+};
+
+// find_cell, never cell_at: completion must not make a cell or reseed the generator.
+const MazeCell* here() { return find_cell(maze, pos_x, pos_y); }
+
+const ItemPile& pile_here()
+{
+    static const ItemPile nothing;
+    const MazeCell* cell = here();
+    return cell != nullptr ? cell->contents : nothing;
+}
+
+bool closed_chest_here()
+{
+    const MazeCell* cell = here();
+    return cell != nullptr && cell->chest_strength > 0;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Every form of every item; outside "all" the second and later items of one
+// name carry the count that picks them ("fur crown 2").
+std::vector<std::string> item_names(const ItemPile& pile, bool all)
+{
+    std::vector<std::string> names;
+    for (int form = 4; form >= 1; --form) {
+        std::map<std::string, int> seen;
+        for (const Item& item : pile.items) {
+            std::string name = item_name_form(item, form);
+            int rank = ++seen[name];
+            if (!all && rank > 1) name.append(1, ' ').append(std::to_string(rank));
+            names.push_back(std::move(name));
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> coin_names(const ItemPile& pile)
+{
+    std::vector<std::string> names;
+    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
+        if (pile.coins[kind] <= 0) continue;
+        std::string name(coin_kinds[kind].name);
+        names.push_back(name);
+        names.push_back(name + " coin");
+        names.push_back(name + " coins");
+    }
+    if (!names.empty()) names.emplace_back("coins");
+    return names;
+}
+
+// The names of a pile that go on from the typed text. An article is offered
+// once the player has typed it: matching takes either before any name.
+std::vector<std::string> names_from(const ItemPile& pile, std::string_view typed, bool all)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : item_names(pile, all)) {
+        for (std::string_view article : {"", "a ", "an "}) {
+            if (!typed.starts_with(article)) continue;
+            std::string text = std::string(article) + name;
+            if (text.starts_with(typed)) names.push_back(std::move(text));
+        }
+    }
+    for (std::string& name : coin_names(pile))
+        if (name.starts_with(typed)) names.push_back(std::move(name));
+    return names;
+}
+
+// The count in front of a coin name as the transfer reads it ("5 gold"), or 0.
+std::size_t coin_count_length(std::string_view typed)
+{
+    std::size_t i = 0;
+    while (i < typed.size() && is_space(typed[i])) ++i;
+    if (i < typed.size() && (typed[i] == '+' || typed[i] == '-')) ++i;
+    std::size_t digits = i;
+    while (i < typed.size() && is_digit(typed[i])) ++i;
+    if (i == digits) return 0;
+    while (i < typed.size() && typed[i] == ' ') ++i;
+    return i;
+}
+
+std::vector<std::string> counted_coin_names(const ItemPile& pile, std::string_view typed)
+{
+    std::size_t count_length = coin_count_length(typed);
+    if (count_length == 0) return {};
+    std::string count(typed.substr(0, count_length));
+    if (count_length == typed.size() && is_digit(count.back())) count += ' ';
+    std::vector<std::string> names;
+    for (const std::string& coin : coin_names(pile))
+        if ((count + coin).starts_with(typed)) names.push_back(count + coin);
+    return names;
+}
+
+// The game's own test: the name moves something out of a copy of the pile.
+bool moves_from(const ItemPile& pile, std::string_view name, bool all)
+{
+    ItemPile source = pile;
+    ItemPile destination;
+    MovedList moved;
+    return move_one(source, destination, name, moved, all);
+}
+
+void offer_moved(const ItemPile& pile, NameSpot spot, bool all, std::vector<Candidate>& found)
+{
+    std::vector<std::string> names = names_from(pile, spot.text, all);
+    for (std::string& name : counted_coin_names(pile, spot.text)) names.push_back(std::move(name));
+    for (std::string& name : names)
+        if (moves_from(pile, name, all)) found.push_back({spot.start, std::move(name)});
+}
+
+// A comma list moves its names in turn, so each name is completed against
+// what the names before it would leave.
+NameSpot after_listed_names(ItemPile& pile, std::string_view names, std::size_t start)
+{
+    std::size_t comma = names.rfind(',');
+    if (comma == std::string_view::npos) return {names, start};
+    ItemPile taken;
+    MovedList moved;
+    for (std::size_t i = 0; i < comma;) {
+        std::size_t end = std::min(names.find(',', i), comma);
+        std::string_view name = names.substr(i, end - i);
+        while (name.starts_with(' ')) name.remove_prefix(1);
+        while (name.ends_with(' ')) name.remove_suffix(1);
+        move_one(pile, taken, name, moved, false);
+        i = end + 1;
+    }
+    std::size_t next = comma + 1;
+    while (next < names.size() && names[next] == ' ') ++next;
+    return {names.substr(next), start + next};
+}
+
+// get and drop: "all", "all " and a name, or a comma list of names.
+void offer_transfer(const ItemPile& source, NameSpot spot, std::vector<Candidate>& found)
+{
+    if (spot.text.starts_with(ALL_PREFIX)) {
+        offer_moved(source, {spot.text.substr(ALL_PREFIX.size()), spot.start + ALL_PREFIX.size()},
+                    true, found);
+        return;
+    }
+    if (ALL.starts_with(spot.text) && moves_from(source, "", true))
+        found.push_back({spot.start, std::string(ALL)});
+    ItemPile left = source;
+    NameSpot last = after_listed_names(left, spot.text, spot.start);
+    offer_moved(left, last, false, found);
+}
+
+// Look at searches what is carried, then what lies here, and answers for a closed chest.
+bool seen(std::string_view name, bool all)
+{
+    for (const ItemPile* pile : {&std::as_const(inventory), &pile_here()}) {
+        if (match_item(*pile, name, all, 0) != NOT_FOUND) return true;
+        if (match_coin_kind(*pile, name, all, 0) != NOT_FOUND) return true;
+    }
+    return (name == CHEST || (all && name.empty())) && closed_chest_here();
+}
+
+void offer_seen(NameSpot spot, std::vector<Candidate>& found)
+{
+    bool all = spot.text.starts_with(ALL_PREFIX);
+    if (all) {
+        spot = {spot.text.substr(ALL_PREFIX.size()), spot.start + ALL_PREFIX.size()};
+    } else if (ALL.starts_with(spot.text) && seen("", true)) {
+        found.push_back({spot.start, std::string(ALL)});
+    }
+    std::vector<std::string> names = names_from(inventory, spot.text, all);
+    for (std::string& name : names_from(pile_here(), spot.text, all))
+        names.push_back(std::move(name));
+    if (CHEST.starts_with(spot.text)) names.emplace_back(CHEST);
+    for (std::string& name : names)
+        if (seen(name, all)) found.push_back({spot.start, std::move(name)});
+}
+
+void offer_names(const CommandWord& word, std::string_view typed, std::vector<Candidate>& found)
+{
+    NameSpot spot{typed.substr(word.literal.size()), word.literal.size()};
+    std::vector<Candidate> names;
+    switch (word.names) {
+    case Names::NONE: return;
+    case Names::LYING_HERE: offer_transfer(pile_here(), spot, names); break;
+    case Names::ALL_LYING_HERE: offer_moved(pile_here(), spot, true, names); break;
+    case Names::CARRIED: offer_transfer(inventory, spot, names); break;
+    case Names::SEEN: offer_seen(spot, names); break;
+    }
+    // A name must not turn the line into another command ("look " + "in ...").
+    for (Candidate& name : names) {
+        std::string line = std::string(typed.substr(0, name.start)) + name.text;
+        std::optional<CommandWord> runs = command_for(line);
+        if (runs && runs->literal == word.literal) found.push_back(std::move(name));
+    }
+}
+
+// Names of one command replace only the name being typed, so a listing shows
+// just the names; candidates from different places replace the whole line.
+Completions gathered(std::string_view typed, std::vector<Candidate> found)
+{
+    Completions result;
+    bool one_start = std::all_of(found.begin(), found.end(), [&](const Candidate& c) {
+        return c.start == found.front().start;
+    });
+    result.start = found.empty() || !one_start ? 0 : found.front().start;
+    for (Candidate& candidate : found) {
+        std::string text = std::string(typed.substr(result.start, candidate.start - result.start));
+        result.candidates.push_back(text + candidate.text);
+    }
+    std::sort(result.candidates.begin(), result.candidates.end());
+    result.candidates.erase(std::unique(result.candidates.begin(), result.candidates.end()),
+                            result.candidates.end());
+    return result;
+}
+
+}  // namespace
+
+Completions complete_command(std::string_view typed)
+{
+    std::vector<Candidate> found;
+    for (const CommandWord& word : command_words()) {
+        // A command that takes a name is not complete without one.
+        bool completes = word.match == Match::EXACT || word.literal != typed;
+        if (completes && word.literal.starts_with(typed))
+            found.push_back({0, std::string(word.literal)});
+        if (word.match == Match::PREFIX && typed.starts_with(word.literal))
+            offer_names(word, typed, found);
+    }
+    return gathered(typed, std::move(found));
+}
+
+}  // namespace starveling

@@ -1,0 +1,46 @@
+// Line editing for a person at a terminal: the prompt, keys, history and Tab completion.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace starveling {
+
+// What Tab may make of the text before the cursor: each candidate replaces the
+// text from `start` on. The editor knows nothing of the game; the game hands
+// it a completer.
+struct Completions {
+    std::size_t start = 0;
+    std::vector<std::string> candidates;
+};
+using Completer = Completions (*)(std::string_view typed);
+
+// Standard input and output are both terminals, and TERM names one that can
+// edit: set, not empty and not "dumb", as shells read it. Never in a build
+// without the line editor.
+bool terminal_can_edit();
+
+// Takes over the terminal. Returns false, having changed nothing, when this
+// build has no line editor or the editor cannot start.
+bool line_editor_start(Completer completer);
+// Shows the prompt and reads one line, without its line end. Returns false at
+// the end of input: Ctrl-D on an empty line, a hang-up or a request to terminate.
+bool line_editor_read(std::string_view prompt, std::string& line);
+// Leaves the terminal in the mode it had before line_editor_start.
+void line_editor_stop();
+
+// The longest text every candidate starts with.
+std::string common_prefix(const std::vector<std::string>& candidates);
+// The candidates in columns that fit the width, filled down each column first,
+// as shells list them; every row ends with a line feed.
+std::string completion_listing(const std::vector<std::string>& candidates, std::size_t width);
+
+// The line buffer holds characters, and the player's bytes must come back out
+// exactly as typed: valid UTF-8 becomes its character, and every other byte
+// stands for itself in a range no keyboard produces.
+std::wstring wide_from_bytes(std::string_view bytes, bool utf8);
+std::string bytes_from_wide(std::wstring_view text);
+
+}  // namespace starveling

@@ -1,0 +1,133 @@
+// Tab completion: the commands of the dispatch table, and the names the game's own matching
+// accepts for what lies here, what is carried and a closed chest; it changes nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "control/completion.h"
+#include "core/random.h"
+#include "game/rules.h"
+#include "game/state.h"
+#include "maze/store.h"
+#include "support/cells.h"
+#include "support/draws.h"
+#include "support/game_fixture.h"
+
+namespace starveling::testing {
+namespace {
+
+const Item GOOD_IRON_CAP{0, 8, 2};
+const Item BAD_FUR_CAP{1, 8, 4};
+const Item AVERAGE_STEEL_TIE{9, 1, 3};
+constexpr int GOLD = 1;
+constexpr int SILVER = 2;
+
+struct CompletionCase {
+    std::string typed;
+    std::size_t start;
+    std::vector<std::string> candidates;  // in byte order
+    float chest_strength = 1.5f;
+};
+
+class CompletionTest : public GameTest {
+protected:
+    // Here: two good iron caps around a bad fur cap, 12 gold and a closed
+    // chest. Carried: an average steel tie and 3 silver.
+    static void lay_out(float chest_strength)
+    {
+        MazeCell& here = cell_at(maze, 0, 0, default_cell, NORTH);
+        here.contents.items = {GOOD_IRON_CAP, BAD_FUR_CAP, GOOD_IRON_CAP};
+        here.contents.coins[GOLD] = 12;
+        here.chest_strength = chest_strength;
+        inventory.items = {AVERAGE_STEEL_TIE};
+        inventory.coins[SILVER] = 3;
+        // Away from the cell's own seed, so that any reseed would show.
+        random_seed(12345);
+    }
+};
+
+TEST_F(CompletionTest, OffersWhatTheGameWouldAccept)
+{
+    const std::vector<CompletionCase> cases{
+        // A whole command takes no blank; one that takes a name brings its own.
+        {"nor", 0, {"north"}},
+        {"ge", 0, {"get "}},
+        {"n", 0, {"n", "ne", "north", "nw"}},
+        {"go", 0, {"go e", "go east", "go n", "go north", "go s", "go south", "go w", "go west"}},
+        {"l", 0, {"l", "l ", "l at ", "l in ", "la ", "look", "look ", "look at ", "look in "}},
+        {"wear ", 0, {}},
+        // Every form that matching takes, with the count that picks the second cap.
+        {"get g",
+         4,
+         {"gold", "gold coin", "gold coins", "good cap", "good cap 2", "good iron cap",
+          "good iron cap 2"}},
+        {"get c", 4, {"cap", "cap 2", "cap 3", "coins"}},
+        {"get an i", 4, {"an iron cap", "an iron cap 2"}},
+        {"get a", 4, {"all"}},
+        {"get ch", 0, {}},
+        // After "all " the count means nothing: each name once.
+        {"get all ",
+         8,
+         {"bad cap", "bad fur cap", "cap", "coins", "fur cap", "gold", "gold coin", "gold coins",
+          "good cap", "good iron cap", "iron cap"}},
+        {"ga b", 3, {"bad cap", "bad fur cap"}},
+        // A comma list takes its names in turn: the first iron cap is spoken for.
+        {"get iron cap, iron", 14, {"iron cap"}},
+        {"drop ",
+         5,
+         {"all", "average steel tie", "average tie", "coins", "silver", "silver coin",
+          "silver coins", "steel tie", "tie"}},
+        // A count of coins, but never more than there are.
+        {"drop 2", 5, {"2 coins", "2 silver", "2 silver coin", "2 silver coins"}},
+        {"drop 2 s", 5, {"2 silver", "2 silver coin", "2 silver coins"}},
+        {"drop 5 s", 0, {}},
+        {"drop caf\xe9", 0, {}},
+        // Looking reaches both piles and a closed chest, and only that.
+        {"la c", 3, {"cap", "cap 2", "cap 3", "chest", "coins"}},
+        {"la ch", 3, {"chest"}},
+        {"la ch", 0, {}, 0.0f},
+        {"look in all g", 12, {"gold", "gold coin", "gold coins", "good cap", "good iron cap"}},
+        // Commands and names together replace the whole line.
+        {"look a", 0, {"look all", "look at ", "look average steel tie", "look average tie"}},
+    };
+    for (const CompletionCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        reset_game_state();
+        lay_out(c.chest_strength);
+        Completions found = complete_command(c.typed);
+        EXPECT_EQ(found.candidates, c.candidates);
+        if (!c.candidates.empty()) {
+            EXPECT_EQ(found.start, c.start);
+        }
+    }
+}
+
+TEST_F(CompletionTest, ChangesNothingInTheGame)
+{
+    lay_out(1.5f);
+    const MazeCell here_before = *find_cell(maze, 0, 0);
+    const std::size_t cells_before = cell_count(maze);
+    const ItemPile carried_before = inventory;
+    const std::uint64_t random_before = random_state();
+    for (const char* typed : {"", "get ", "get all ", "ga ", "drop ", "la ", "look in all ",
+                              "get iron cap, cap, ", "drop 2 s", "n"})
+        complete_command(typed);
+    EXPECT_EQ(random_state(), random_before);
+    EXPECT_EQ(life, START_LIFE);
+    EXPECT_EQ(inventory, carried_before);
+    EXPECT_EQ(cell_count(maze), cells_before);
+    const MazeCell* here = find_cell(maze, 0, 0);
+    ASSERT_NE(here, nullptr);
+    expect_same_cell(*here, here_before);
+}
+
+TEST_F(CompletionTest, MakesNoCellWhereThereIsNone)
+{
+    EXPECT_EQ(complete_command("get ").candidates, std::vector<std::string>{});
+    EXPECT_EQ(complete_command("la ").candidates, std::vector<std::string>{});
+    EXPECT_EQ(cell_count(maze), 0U);
+}
+
+}  // namespace
+}  // namespace starveling::testing
