@@ -68,7 +68,7 @@ char glyph_of(const MazeCell& cell)
     return '.';
 }
 
-// Positions without a cell stay blank; the player's own is drawn without a lookup.
+// Positions without a cell stay blank; the player's own shows '@' whatever lies there.
 SidePanel draw_map()
 {
     constexpr std::size_t width = 2 * MAP_RADIUS_WE + 1;
