@@ -172,6 +172,36 @@ TEST_F(LineEditing, TabCompletesCommandsAndTheNamesOfThingsHere)
     expect_clean_end();
 }
 
+// Narrowing the window under a wrapped line, typing on, then widening it again.
+TEST_F(LineEditing, ResizingTheWindowKeepsTheLine)
+{
+    ASSERT_TRUE(answer("look at something long", "long"));
+    game.resize(30, 24);
+    ASSERT_TRUE(answer(" more", "more"));
+    game.resize(100, 24);
+    ASSERT_TRUE(answer(keys({" and more", ENTER}),
+                       "There is no something long more and more here that you can look at.\r\n"
+                       "[life:1000]> "));
+    ASSERT_TRUE(answer(keys({"quit", ENTER}), "Game over"));
+    expect_clean_end();
+}
+
+TEST(LineEditingInput, ANonBlockingTerminalIsWaitedFor)
+{
+    if (!EDITOR_BUILT) GTEST_SKIP() << "built without line editing";
+    PtyOptions options;
+    options.nonblocking_input = true;
+    PtyGame game(options);
+    ASSERT_TRUE(game.wait_for("[life:1000]> "));
+    ASSERT_TRUE(game.wait_for_editor());
+    game.type(keys({"drop abc", ENTER}));
+    ASSERT_TRUE(game.wait_for(failed_drop("abc") + "[life:1000]> "));
+    ASSERT_TRUE(game.wait_for_editor());
+    game.type(CTRL_D);
+    EXPECT_EQ(game.wait_exit(), 0);
+    EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
+}
+
 TEST(LineEditingEnds, SignalsThatEndTheGameGiveTheReportAndTheTerminalBack)
 {
     if (!EDITOR_BUILT) GTEST_SKIP() << "built without line editing";

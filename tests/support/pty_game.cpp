@@ -86,6 +86,8 @@ PtyGame::PtyGame(const PtyOptions& options)
         ::dup2(options.input_on_terminal ? terminal : in_pipe[0], STDIN_FILENO);
         ::dup2(options.output_on_terminal ? terminal : out_pipe[1], STDOUT_FILENO);
         ::dup2(err_pipe[1], STDERR_FILENO);
+        if (options.nonblocking_input)
+            ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
         // As a shell starts a game in the foreground, whatever this process
         // was started with: a job started in the background ignores SIGINT.
         for (int signo : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP})
@@ -192,6 +194,12 @@ bool PtyGame::running()
 void PtyGame::send_signal(int signo)
 {
     if (running()) ::kill(pid_, signo);
+}
+
+void PtyGame::resize(unsigned short columns, unsigned short rows)
+{
+    winsize size{rows, columns, 0, 0};
+    ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
 int PtyGame::wait_exit()

@@ -23,6 +23,8 @@ struct PtyOptions {
     // The terminal starts without echo or any translation, so what the game
     // writes arrives exactly; otherwise it starts as a new terminal does.
     bool raw = false;
+    // The game's standard input is non-blocking, as an event loop may leave it.
+    bool nonblocking_input = false;
 };
 
 class PtyGame {
@@ -48,6 +50,8 @@ public:
     const std::string& screen() const { return screen_; }
     bool running();
     void send_signal(int signo);
+    // As a terminal window does when it is resized: the game gets SIGWINCH.
+    void resize(unsigned short columns, unsigned short rows);
     // Reads to the end and returns the exit code, or -1 when a signal ended the game.
     int wait_exit();
     std::string stderr_text();
