@@ -57,6 +57,7 @@ TEST_F(CompletionTest, OffersWhatTheGameWouldAccept)
         {"go", 0, {"go e", "go east", "go n", "go north", "go s", "go south", "go w", "go west"}},
         {"l", 0, {"l", "l ", "l at ", "l in ", "la ", "look", "look ", "look at ", "look in "}},
         {"wear ", 0, {}},
+        {"wear", 0, {"wear"}},
         // Every form that matching takes, with the count that picks the second cap.
         {"get g",
          4,

@@ -252,7 +252,7 @@ Completions complete_command(std::string_view typed)
     std::vector<Candidate> found;
     for (const CommandWord& word : command_words()) {
         // A command that takes a name is not complete without one.
-        bool completes = word.match == Match::EXACT || word.literal != typed;
+        bool completes = word.names == Names::NONE || word.literal != typed;
         if (completes && word.literal.starts_with(typed))
             found.push_back({0, std::string(word.literal)});
         if (word.match == Match::PREFIX && typed.starts_with(word.literal))
