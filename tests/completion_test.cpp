@@ -58,39 +58,38 @@ TEST_F(CompletionTest, OffersWhatTheGameWouldAccept)
         {"l", 0, {"l", "l ", "l at ", "l in ", "la ", "look", "look ", "look at ", "look in "}},
         {"wear ", 0, {}},
         {"wear", 0, {"wear"}},
-        // Every form that matching takes, with the count that picks the second cap.
-        {"get g",
+        // Each thing once, by its fullest name that goes on from the typed text, with the
+        // count that picks the second cap.
+        {"get ",
          4,
-         {"gold", "gold coin", "gold coins", "good cap", "good cap 2", "good iron cap",
-          "good iron cap 2"}},
+         {"all", "bad fur cap", "coins", "gold", "good iron cap", "good iron cap 2"}},
+        {"get g", 4, {"gold", "good iron cap", "good iron cap 2"}},
+        {"get good c", 4, {"good cap", "good cap 2"}},
+        {"get gold c", 4, {"gold coins"}},
         {"get c", 4, {"cap", "cap 2", "cap 3", "coins"}},
         {"get an i", 4, {"an iron cap", "an iron cap 2"}},
         {"get a", 4, {"all"}},
         {"get ch", 0, {}},
         // After "all " the count means nothing: each name once.
-        {"get all ",
-         8,
-         {"bad cap", "bad fur cap", "cap", "coins", "fur cap", "gold", "gold coin", "gold coins",
-          "good cap", "good iron cap", "iron cap"}},
-        {"ga b", 3, {"bad cap", "bad fur cap"}},
+        {"get all ", 8, {"bad fur cap", "coins", "gold", "good iron cap"}},
+        {"ga b", 3, {"bad fur cap"}},
         // A comma list takes its names in turn: the first iron cap is spoken for.
         {"get iron cap, iron", 14, {"iron cap"}},
-        {"drop ",
-         5,
-         {"all", "average steel tie", "average tie", "coins", "silver", "silver coin",
-          "silver coins", "steel tie", "tie"}},
+        {"drop ", 5, {"all", "average steel tie", "coins", "silver"}},
+        {"drop st", 5, {"steel tie"}},
         // A count of coins, but never more than there are.
-        {"drop 2", 5, {"2 coins", "2 silver", "2 silver coin", "2 silver coins"}},
-        {"drop 2 s", 5, {"2 silver", "2 silver coin", "2 silver coins"}},
+        {"drop 2", 5, {"2 coins", "2 silver"}},
+        {"drop 2 silver c", 5, {"2 silver coins"}},
+        {"drop 1 silver c", 5, {"1 silver coin"}},
         {"drop 5 s", 0, {}},
         {"drop caf\xe9", 0, {}},
         // Looking reaches both piles and a closed chest, and only that.
         {"la c", 3, {"cap", "cap 2", "cap 3", "chest", "coins"}},
         {"la ch", 3, {"chest"}},
         {"la ch", 0, {}, 0.0f},
-        {"look in all g", 12, {"gold", "gold coin", "gold coins", "good cap", "good iron cap"}},
+        {"look in all g", 12, {"gold", "good iron cap"}},
         // Commands and names together replace the whole line.
-        {"look a", 0, {"look all", "look at ", "look average steel tie", "look average tie"}},
+        {"look a", 0, {"look all", "look at ", "look average steel tie"}},
     };
     for (const CompletionCase& c : cases) {
         SCOPED_TRACE(c.typed);

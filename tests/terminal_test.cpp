@@ -153,12 +153,10 @@ TEST_F(LineEditing, TabCompletesCommandsAndTheNamesOfThingsHere)
     ASSERT_TRUE(answer(keys({"n", ENTER}), "[life:999]> "));
     ASSERT_TRUE(answer(keys({"open", ENTER}), "[life:991]> "));
     ASSERT_TRUE(answer(keys({"open", ENTER}), "[life:983]> "));
-    // Four names go on from "aw": the common part completes, up to the blank.
+    // Two things here go on from "aw": the common part completes, up to the blank.
     ASSERT_TRUE(answer(keys({"get aw", TAB}), "esome "));
-    // The second Tab lists them, in columns down the 80-column screen.
-    ASSERT_TRUE(answer(TAB,
-                       "awesome bracelet       awesome iron bracelet\r\n"
-                       "awesome fur leggings   awesome leggings\r\n"));
+    // The second Tab lists them, each once by its full name.
+    ASSERT_TRUE(answer(TAB, "\r\nawesome fur leggings   awesome iron bracelet\r\n"));
     ASSERT_TRUE(answer(keys({"f", TAB}), "ur leggings"));
     // Nothing of it cost life: taking one thing costs 2.
     ASSERT_TRUE(answer(ENTER, "You take fur leggings.\r\n[life:981]> "));

@@ -3,6 +3,7 @@
 #include "control/completion.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -55,51 +56,81 @@ bool closed_chest_here()
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Every form of every item; outside "all" the second and later items of one
-// name carry the count that picks them ("fur crown 2").
-std::vector<std::string> item_names(const ItemPile& pile, bool all)
+// The forms a thing is named by, the fullest first ("good iron cap", "iron cap",
+// "good cap", "cap"). A listing shows each thing once, by the fullest of them
+// that goes on from what was typed.
+constexpr int FORMS_FULLEST_FIRST[] = {3, 2, 4, 1};
+
+// Each item's name in one form; outside "all" the second and later items of
+// one name carry the count that picks them ("fur crown 2").
+std::vector<std::string> names_in_form(const ItemPile& pile, int form, bool all)
 {
     std::vector<std::string> names;
-    for (int form = 4; form >= 1; --form) {
-        std::map<std::string, int> seen;
-        for (const Item& item : pile.items) {
-            std::string name = item_name_form(item, form);
-            int rank = ++seen[name];
-            if (!all && rank > 1) name.append(1, ' ').append(std::to_string(rank));
-            names.push_back(std::move(name));
-        }
+    std::map<std::string, int> seen;
+    for (const Item& item : pile.items) {
+        std::string name = item_name_form(item, form);
+        int rank = ++seen[name];
+        if (!all && rank > 1) name.append(1, ' ').append(std::to_string(rank));
+        names.push_back(std::move(name));
     }
     return names;
 }
 
-std::vector<std::string> coin_names(const ItemPile& pile)
+// A kind of coin by its word alone, else with the word for as many as lie there.
+std::vector<std::string> coin_names(std::string_view kind, std::int32_t count)
 {
-    std::vector<std::string> names;
-    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
-        if (pile.coins[kind] <= 0) continue;
-        std::string name(coin_kinds[kind].name);
-        names.push_back(name);
-        names.push_back(name + " coin");
-        names.push_back(name + " coins");
-    }
-    if (!names.empty()) names.emplace_back("coins");
-    return names;
+    std::string word(kind);
+    std::string coin = word + " coin";
+    std::string coins = word + " coins";
+    if (count == 1) return {word, coin, coins};
+    return {word, coins, coin};
 }
 
-// The names of a pile that go on from the typed text. An article is offered
-// once the player has typed it: matching takes either before any name.
-std::vector<std::string> names_from(const ItemPile& pile, std::string_view typed, bool all)
+// The one name of a thing that goes on from the typed text and that the game
+// accepts, or nothing. An article is offered once the player has typed it:
+// matching takes either before any name.
+template <typename Accepts>
+std::optional<std::string> first_going_on(const std::vector<std::string>& names,
+                                          std::string_view typed, const Accepts& accepts)
 {
-    std::vector<std::string> names;
-    for (const std::string& name : item_names(pile, all)) {
+    for (const std::string& name : names) {
         for (std::string_view article : {"", "a ", "an "}) {
             if (!typed.starts_with(article)) continue;
             std::string text = std::string(article) + name;
-            if (text.starts_with(typed)) names.push_back(std::move(text));
+            if (text.starts_with(typed) && accepts(text)) return text;
         }
     }
-    for (std::string& name : coin_names(pile))
-        if (name.starts_with(typed)) names.push_back(std::move(name));
+    return std::nullopt;
+}
+
+// The names of a pile that go on from the typed text, one for each thing and
+// coin kind, and "coins" for every coin there.
+template <typename Accepts>
+std::vector<std::string> names_from(const ItemPile& pile, std::string_view typed, bool all,
+                                    const Accepts& accepts)
+{
+    std::vector<std::vector<std::string>> by_form;
+    for (int form : FORMS_FULLEST_FIRST) by_form.push_back(names_in_form(pile, form, all));
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < pile.items.size(); ++i) {
+        std::vector<std::string> forms;
+        for (const std::vector<std::string>& form : by_form) forms.push_back(form[i]);
+        if (auto name = first_going_on(forms, typed, accepts)) names.push_back(std::move(*name));
+    }
+    bool any_coin = false;
+    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
+        if (pile.coins[kind] <= 0) continue;
+        any_coin = true;
+        std::vector<std::string> forms = coin_names(coin_kinds[kind].name, pile.coins[kind]);
+        for (const std::string& name : forms) {
+            if (name.starts_with(typed) && accepts(name)) {
+                names.push_back(name);
+                break;
+            }
+        }
+    }
+    if (any_coin && std::string_view("coins").starts_with(typed) && accepts("coins"))
+        names.emplace_back("coins");
     return names;
 }
 
@@ -116,18 +147,6 @@ std::size_t coin_count_length(std::string_view typed)
     return i;
 }
 
-std::vector<std::string> counted_coin_names(const ItemPile& pile, std::string_view typed)
-{
-    std::size_t count_length = coin_count_length(typed);
-    if (count_length == 0) return {};
-    std::string count(typed.substr(0, count_length));
-    if (count_length == typed.size() && is_digit(count.back())) count += ' ';
-    std::vector<std::string> names;
-    for (const std::string& coin : coin_names(pile))
-        if ((count + coin).starts_with(typed)) names.push_back(count + coin);
-    return names;
-}
-
 // The game's own test: the name moves something out of a copy of the pile.
 bool moves_from(const ItemPile& pile, std::string_view name, bool all)
 {
@@ -137,12 +156,40 @@ bool moves_from(const ItemPile& pile, std::string_view name, bool all)
     return move_one(source, destination, name, moved, all);
 }
 
+// "5 gold": a count of one kind, never more than there are.
+std::vector<std::string> counted_coin_names(const ItemPile& pile, std::string_view typed)
+{
+    std::size_t count_length = coin_count_length(typed);
+    if (count_length == 0) return {};
+    std::string count(typed.substr(0, count_length));
+    if (count_length == typed.size() && is_digit(count.back())) count += ' ';
+    std::string_view digits(count);
+    while (!digits.empty() && !is_digit(digits.front())) digits.remove_prefix(1);
+    while (!digits.empty() && !is_digit(digits.back())) digits.remove_suffix(1);
+    std::int32_t number = digits == "1" ? 1 : 2;
+    std::vector<std::string> names;
+    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
+        if (pile.coins[kind] <= 0) continue;
+        for (const std::string& coin : coin_names(coin_kinds[kind].name, number)) {
+            std::string name = count + coin;
+            if (name.starts_with(typed) && moves_from(pile, name, false)) {
+                names.push_back(std::move(name));
+                break;
+            }
+        }
+    }
+    std::string all_coins = count + "coins";
+    if (!names.empty() && all_coins.starts_with(typed) && moves_from(pile, all_coins, false))
+        names.push_back(std::move(all_coins));
+    return names;
+}
+
 void offer_moved(const ItemPile& pile, NameSpot spot, bool all, std::vector<Candidate>& found)
 {
-    std::vector<std::string> names = names_from(pile, spot.text, all);
+    auto moves = [&](std::string_view name) { return moves_from(pile, name, all); };
+    std::vector<std::string> names = names_from(pile, spot.text, all, moves);
     for (std::string& name : counted_coin_names(pile, spot.text)) names.push_back(std::move(name));
-    for (std::string& name : names)
-        if (moves_from(pile, name, all)) found.push_back({spot.start, std::move(name)});
+    for (std::string& name : names) found.push_back({spot.start, std::move(name)});
 }
 
 // A comma list moves its names in turn, so each name is completed against
@@ -199,12 +246,12 @@ void offer_seen(NameSpot spot, std::vector<Candidate>& found)
     } else if (ALL.starts_with(spot.text) && seen("", true)) {
         found.push_back({spot.start, std::string(ALL)});
     }
-    std::vector<std::string> names = names_from(inventory, spot.text, all);
-    for (std::string& name : names_from(pile_here(), spot.text, all))
+    auto sees = [&](std::string_view name) { return seen(name, all); };
+    std::vector<std::string> names = names_from(inventory, spot.text, all, sees);
+    for (std::string& name : names_from(pile_here(), spot.text, all, sees))
         names.push_back(std::move(name));
-    if (CHEST.starts_with(spot.text)) names.emplace_back(CHEST);
-    for (std::string& name : names)
-        if (seen(name, all)) found.push_back({spot.start, std::move(name)});
+    if (CHEST.starts_with(spot.text) && seen(CHEST, all)) names.emplace_back(CHEST);
+    for (std::string& name : names) found.push_back({spot.start, std::move(name)});
 }
 
 void offer_names(const CommandWord& word, std::string_view typed, std::vector<Candidate>& found)
