@@ -60,9 +60,7 @@ TEST_F(CompletionTest, OffersWhatTheGameWouldAccept)
         {"wear", 0, {"wear"}},
         // Each thing once, by its fullest name that goes on from the typed text, with the
         // count that picks the second cap.
-        {"get ",
-         4,
-         {"all", "bad fur cap", "coins", "gold", "good iron cap", "good iron cap 2"}},
+        {"get ", 4, {"all", "bad fur cap", "coins", "gold", "good iron cap", "good iron cap 2"}},
         {"get g", 4, {"gold", "good iron cap", "good iron cap 2"}},
         {"get good c", 4, {"good cap", "good cap 2"}},
         {"get gold c", 4, {"gold coins"}},

@@ -114,6 +114,7 @@ std::vector<std::string> names_from(const ItemPile& pile, std::string_view typed
     std::vector<std::string> names;
     for (std::size_t i = 0; i < pile.items.size(); ++i) {
         std::vector<std::string> forms;
+        forms.reserve(by_form.size());
         for (const std::vector<std::string>& form : by_form) forms.push_back(form[i]);
         if (auto name = first_going_on(forms, typed, accepts)) names.push_back(std::move(*name));
     }
