@@ -77,6 +77,7 @@ TEST_F(CompletionTest, OffersWhatTheGameWouldAccept)
         {"drop st", 5, {"steel tie"}},
         // A count of coins, but never more than there are.
         {"drop 2", 5, {"2 coins", "2 silver"}},
+        {"drop 2 c", 5, {"2 coins"}},
         {"drop 2 silver c", 5, {"2 silver coins"}},
         {"drop 1 silver c", 5, {"1 silver coin"}},
         {"drop 5 s", 0, {}},

@@ -13,6 +13,7 @@
 #include "control/commands.h"
 #include "game/state.h"
 #include "game/transfer.h"
+#include "items/counts.h"
 #include "items/matching.h"
 #include "items/naming.h"
 #include "maze/store.h"
@@ -53,9 +54,6 @@ bool closed_chest_here()
     return cell != nullptr && cell->chest_strength > 0;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // The forms a thing is named by, the fullest first ("good iron cap", "iron cap",
 // "good cap", "cap"). A listing shows each thing once, by the fullest of them
 // that goes on from what was typed.
@@ -76,38 +74,34 @@ std::vector<std::string> names_in_form(const ItemPile& pile, int form, bool all)
     return names;
 }
 
-// A kind of coin by its word alone, else with the word for as many as lie there.
-std::vector<std::string> coin_names(std::string_view kind, std::int32_t count)
-{
-    std::string word(kind);
-    std::string coin = word + " coin";
-    std::string coins = word + " coins";
-    if (count == 1) return {word, coin, coins};
-    return {word, coins, coin};
-}
-
-// The one name of a thing that goes on from the typed text and that the game
-// accepts, or nothing. An article is offered once the player has typed it:
-// matching takes either before any name.
+// The first of a thing's names that goes on from the typed text and that the
+// game accepts, or nothing.
 template <typename Accepts>
 std::optional<std::string> first_going_on(const std::vector<std::string>& names,
                                           std::string_view typed, const Accepts& accepts)
 {
-    for (const std::string& name : names) {
-        for (std::string_view article : {"", "a ", "an "}) {
-            if (!typed.starts_with(article)) continue;
-            std::string text = std::string(article) + name;
-            if (text.starts_with(typed) && accepts(text)) return text;
-        }
-    }
+    for (const std::string& name : names)
+        if (name.starts_with(typed) && accepts(name)) return name;
     return std::nullopt;
 }
 
-// The names of a pile that go on from the typed text, one for each thing and
-// coin kind, and "coins" for every coin there.
+// An article is offered once the player has typed it: matching takes either
+// before any name.
+std::vector<std::string> with_typed_article(const std::vector<std::string>& names,
+                                            std::string_view typed)
+{
+    std::vector<std::string> texts;
+    for (const std::string& name : names) {
+        for (std::string_view article : {"", "a ", "an "})
+            if (typed.starts_with(article)) texts.push_back(std::string(article) + name);
+    }
+    return texts;
+}
+
+// One name for each item of the pile that goes on from the typed text.
 template <typename Accepts>
-std::vector<std::string> names_from(const ItemPile& pile, std::string_view typed, bool all,
-                                    const Accepts& accepts)
+std::vector<std::string> item_names_from(const ItemPile& pile, std::string_view typed, bool all,
+                                         const Accepts& accepts)
 {
     std::vector<std::vector<std::string>> by_form;
     for (int form : FORMS_FULLEST_FIRST) by_form.push_back(names_in_form(pile, form, all));
@@ -116,36 +110,49 @@ std::vector<std::string> names_from(const ItemPile& pile, std::string_view typed
         std::vector<std::string> forms;
         forms.reserve(by_form.size());
         for (const std::vector<std::string>& form : by_form) forms.push_back(form[i]);
-        if (auto name = first_going_on(forms, typed, accepts)) names.push_back(std::move(*name));
+        if (auto name = first_going_on(with_typed_article(forms, typed), typed, accepts))
+            names.push_back(std::move(*name));
     }
+    return names;
+}
+
+// One name for each kind of coin in the pile that goes on from the typed text,
+// its word alone before the word with "coin" or "coins" for as many as are
+// meant, and "coins" for any kind. A count typed before them ("5 ") leads each.
+template <typename Accepts>
+std::vector<std::string> coin_names_from(const ItemPile& pile, const CoinCount& count,
+                                         std::string_view count_text, std::string_view typed,
+                                         const Accepts& accepts)
+{
+    std::vector<std::string> names;
     bool any_coin = false;
     for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
         if (pile.coins[kind] <= 0) continue;
         any_coin = true;
-        std::vector<std::string> forms = coin_names(coin_kinds[kind].name, pile.coins[kind]);
-        for (const std::string& name : forms) {
-            if (name.starts_with(typed) && accepts(name)) {
-                names.push_back(name);
-                break;
-            }
-        }
+        bool one = count.has_count ? count.count == 1 : pile.coins[kind] == 1;
+        std::string word = std::string(count_text) + std::string(coin_kinds[kind].name);
+        std::string singular = word + " coin";
+        std::string plural = word + " coins";
+        std::vector<std::string> forms =
+            one ? std::vector{word, singular, plural} : std::vector{word, plural, singular};
+        if (auto name = first_going_on(forms, typed, accepts)) names.push_back(std::move(*name));
     }
-    if (any_coin && std::string_view("coins").starts_with(typed) && accepts("coins"))
-        names.emplace_back("coins");
+    std::string all_coins = std::string(count_text) + "coins";
+    if (any_coin && all_coins.starts_with(typed) && accepts(all_coins))
+        names.push_back(std::move(all_coins));
     return names;
 }
 
-// The count in front of a coin name as the transfer reads it ("5 gold"), or 0.
-std::size_t coin_count_length(std::string_view typed)
+// The names of a pile that go on from the typed text, one for each thing and
+// coin kind, and "coins" for every coin there.
+template <typename Accepts>
+std::vector<std::string> names_from(const ItemPile& pile, std::string_view typed, bool all,
+                                    const Accepts& accepts)
 {
-    std::size_t i = 0;
-    while (i < typed.size() && is_space(typed[i])) ++i;
-    if (i < typed.size() && (typed[i] == '+' || typed[i] == '-')) ++i;
-    std::size_t digits = i;
-    while (i < typed.size() && is_digit(typed[i])) ++i;
-    if (i == digits) return 0;
-    while (i < typed.size() && typed[i] == ' ') ++i;
-    return i;
+    std::vector<std::string> names = item_names_from(pile, typed, all, accepts);
+    for (std::string& name : coin_names_from(pile, CoinCount{false, 0, {}}, "", typed, accepts))
+        names.push_back(std::move(name));
+    return names;
 }
 
 // The game's own test: the name moves something out of a copy of the pile.
@@ -157,39 +164,25 @@ bool moves_from(const ItemPile& pile, std::string_view name, bool all)
     return move_one(source, destination, name, moved, all);
 }
 
-// "5 gold": a count of one kind, never more than there are.
-std::vector<std::string> counted_coin_names(const ItemPile& pile, std::string_view typed)
+// "5 gold": a count of one kind, read as the transfer reads it, never more
+// than there are.
+template <typename Accepts>
+std::vector<std::string> counted_coin_names(const ItemPile& pile, std::string_view typed,
+                                            const Accepts& accepts)
 {
-    std::size_t count_length = coin_count_length(typed);
-    if (count_length == 0) return {};
-    std::string count(typed.substr(0, count_length));
-    if (count_length == typed.size() && is_digit(count.back())) count += ' ';
-    std::string_view digits(count);
-    while (!digits.empty() && !is_digit(digits.front())) digits.remove_prefix(1);
-    while (!digits.empty() && !is_digit(digits.back())) digits.remove_suffix(1);
-    std::int32_t number = digits == "1" ? 1 : 2;
-    std::vector<std::string> names;
-    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
-        if (pile.coins[kind] <= 0) continue;
-        for (const std::string& coin : coin_names(coin_kinds[kind].name, number)) {
-            std::string name = count + coin;
-            if (name.starts_with(typed) && moves_from(pile, name, false)) {
-                names.push_back(std::move(name));
-                break;
-            }
-        }
-    }
-    std::string all_coins = count + "coins";
-    if (!names.empty() && all_coins.starts_with(typed) && moves_from(pile, all_coins, false))
-        names.push_back(std::move(all_coins));
-    return names;
+    CoinCount count = read_coin_count(typed);
+    if (!count.has_count) return {};
+    std::string count_text(typed.substr(0, typed.size() - count.coin_name.size()));
+    if (count.coin_name.empty() && !count_text.ends_with(' ')) count_text += ' ';
+    return coin_names_from(pile, count, count_text, typed, accepts);
 }
 
 void offer_moved(const ItemPile& pile, NameSpot spot, bool all, std::vector<Candidate>& found)
 {
     auto moves = [&](std::string_view name) { return moves_from(pile, name, all); };
     std::vector<std::string> names = names_from(pile, spot.text, all, moves);
-    for (std::string& name : counted_coin_names(pile, spot.text)) names.push_back(std::move(name));
+    for (std::string& name : counted_coin_names(pile, spot.text, moves))
+        names.push_back(std::move(name));
     for (std::string& name : names) found.push_back({spot.start, std::move(name)});
 }
 
