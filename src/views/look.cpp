@@ -46,7 +46,7 @@ void walk_line(const MazeCell& here, std::int32_t direction, int reach)
 
 Surroundings reveal()
 {
-    const MazeCell& here = cell_at(maze, pos_x, pos_y, default_cell, NORTH);
+    const MazeCell& here = player_cell();
     Surroundings seen{&here, {}};
     for (std::int32_t direction = NORTH; direction <= EAST; ++direction) {
         Offset step = direction_offsets[direction];
