@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "control/commands.h"
+#include "control/session.h"
 #include "core/console.h"
 #include "game/rules.h"
 #include "game/state.h"

@@ -1,5 +1,5 @@
 // Entry point: one process plays one game on the console.
-#include "control/commands.h"
+#include "control/session.h"
 #include "control/completion.h"
 #include "core/console.h"
 #include "core/platform.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "control/commands.h"
+#include "control/session.h"
 #include "core/extended.h"
 #include "core/random.h"
 #include "game/chest.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/commands.h"
+#include "control/session.h"
 #include "game/rules.h"
 #include "maze/store.h"
 #include "support/game_fixture.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "control/commands.h"
+#include "control/session.h"
 #include "core/console.h"
 #include "game/state.h"
 #include "support/run_game.h"

@@ -2,14 +2,11 @@
 #include "control/commands.h"
 
 #include <array>
-#include <new>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "core/console.h"
 #include "game/chest.h"
-#include "game/game_over.h"
 #include "game/get_drop.h"
 #include "game/movement.h"
 #include "game/state.h"
@@ -72,9 +69,6 @@ const std::array<CommandRow, 21> command_table{{
 }};
 // clang-format on
 
-// The loop reads "quit" itself, before the table.
-constexpr std::string_view QUIT = "quit";
-
 bool matches(Match match, std::string_view literal, std::string_view line)
 {
     return match == Match::EXACT ? line == literal : line.starts_with(literal);
@@ -99,39 +93,6 @@ AfterCommand run_line(std::string_view line)
     return AfterCommand::PROMPT;
 }
 
-void show_greeting() { out_line("Welcome to the death trap.\n"); }
-
-// Stops at the three ends of a game; a failed write to the console ends it too,
-// since nobody can read the game any more and it must not run on unseen.
-bool read_command(std::string_view& line)
-{
-    if (life < 1) return false;
-    // Every command prompts, so the prompt is put together without printf.
-    std::string prompt = "[life:";
-    prompt += std::to_string(life);
-    prompt += "]> ";
-    out_prompt(prompt);
-    if (!console_flush_before_read()) return false;
-    return console_read_line(line) && line != QUIT;
-}
-
-// The line stays a view into the input buffer; last_command is its one copy.
-// A line that fit in memory once may not fit twice, and then the game ends as
-// on a failure of input: the report needs little memory.
-bool remember_or_recall(std::string_view& line, std::string& last_command)
-{
-    if (line == "!") {
-        line = last_command;
-        return true;
-    }
-    try {
-        last_command = line;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void show_help()
@@ -146,7 +107,7 @@ void show_help()
 const std::vector<CommandWord>& command_words()
 {
     static const std::vector<CommandWord> words = [] {
-        std::vector<CommandWord> all{{QUIT, Match::EXACT, Names::NONE}};
+        std::vector<CommandWord> all{{QUIT_COMMAND, Match::EXACT, Names::NONE}};
         for (const CommandRow& row : command_table) {
             for (std::string_view literal : row.literals)
                 if (!literal.empty()) all.push_back({literal, row.match, row.names});
@@ -168,17 +129,6 @@ void dispatch_command(std::string_view line)
     AfterCommand after = run_line(line);
     if (after == AfterCommand::HELP_AND_LOOK_VIEW) show_help();
     if (after != AfterCommand::PROMPT) show_look_view();
-}
-
-int command_loop()
-{
-    std::string last_command;
-    std::string_view line;
-    show_greeting();
-    show_help();
-    show_look_view();
-    while (read_command(line) && remember_or_recall(line, last_command)) dispatch_command(line);
-    return game_over();
 }
 
 }  // namespace starveling

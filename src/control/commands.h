@@ -1,4 +1,4 @@
-// The command loop: greeting, prompt, reading, the ordered dispatch table and the end.
+// The ordered dispatch table: what each command line runs, and the words completion offers.
 #pragma once
 
 #include <optional>
@@ -7,8 +7,9 @@
 
 namespace starveling {
 
-// Plays one whole game on the console and returns the process exit code.
-int command_loop();
+// The session reads it itself, before the table: it ends the game.
+inline constexpr std::string_view QUIT_COMMAND = "quit";
+
 // Runs one line through the dispatch table, views included.
 void dispatch_command(std::string_view line);
 void show_help();

@@ -9,6 +9,9 @@ inline constexpr int RANDOM_MAX = 32767;
 
 void random_seed(std::uint32_t seed);
 int random_next();
+// The whole state of the sequence, so that a game set aside goes on with its own.
+std::uint64_t random_state();
+void random_restore(std::uint64_t state);
 
 // SplitMix64 with the seed itself hashed first: neighbouring coordinates give
 // neighbouring seeds, and without the hash their first draws would correlate.

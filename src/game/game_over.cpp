@@ -10,13 +10,17 @@
 
 namespace starveling {
 
+double carried_worth() { return ext_to_double(pile_value(inventory)); }
+
+bool worth_survives(double worth) { return worth >= SURVIVAL_GOLD; }
+
 int game_over()
 {
-    double total = ext_to_double(pile_value(inventory));
+    double total = carried_worth();
     std::string purchase = estimate_purchase(total, FOOD_NAME_KEY, 3);
     const char* opening =
         life < 0 ? "You are pulled out from the maze by a supernatural force!" : "byebye";
-    const char* verdict = total >= SURVIVAL_GOLD
+    const char* verdict = worth_survives(total)
                               ? "SURVIVED! CONGRATULATION. ;)"
                               : "DID NOT SURVIVE. Hint: Learn to judge the value/weight ratio.";
     int written = out_format(

@@ -3,6 +3,10 @@
 
 namespace starveling {
 
+// What everything carried is worth in gold, as the final report values it.
+double carried_worth();
+bool worth_survives(double worth);
+
 // Writes the one final report; returns the exit code, 1 when it could not be written.
 int game_over();
 

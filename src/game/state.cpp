@@ -1,6 +1,9 @@
 // The game state's definitions; their order here is their order of creation.
 #include "game/state.h"
 
+#include <utility>
+
+#include "core/random.h"
 #include "game/rules.h"
 #include "maze/store.h"
 
@@ -22,6 +25,24 @@ void reset_game_state()
     life = START_LIFE;
     pos_x = 0;
     pos_y = 0;
+}
+
+void swap_game_state(SavedState& saved)
+{
+    std::swap(life, saved.life);
+    std::swap(pos_x, saved.pos_x);
+    std::swap(pos_y, saved.pos_y);
+    std::swap(inventory, saved.inventory);
+    std::swap(maze, saved.maze);
+    std::uint64_t random = random_state();
+    random_restore(saved.random);
+    saved.random = random;
+}
+
+SavedState copy_game_state(const SavedState& saved)
+{
+    return {saved.life,      saved.pos_x,           saved.pos_y,
+            saved.inventory, copy_maze(saved.maze), saved.random};
 }
 
 }  // namespace starveling

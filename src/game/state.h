@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "game/rules.h"
 #include "items/catalogue.h"
 #include "maze/store.h"
 
@@ -25,5 +26,24 @@ MazeCell& player_cell();
 // Puts every object back to its starting state, so that one process can play
 // game after game: the fuzzer, the benchmarks and the in-process tests do.
 void reset_game_state();
+
+// Everything above that a command reads or changes, and the generator's state,
+// held apart from the process-wide objects: a game not being played. A new
+// one is a game as a fresh process starts it.
+struct SavedState {
+    std::int32_t life = START_LIFE;
+    std::int32_t pos_x = 0;
+    std::int32_t pos_y = 0;
+    ItemPile inventory;
+    Maze maze;
+    std::uint64_t random = 0;
+};
+
+// Trades the held game for the one being played, in constant time: the maze
+// and the piles change hands, nothing is copied, and references to cells stay
+// good in whichever game now holds them.
+void swap_game_state(SavedState& saved);
+// A copy that shares nothing with the original.
+SavedState copy_game_state(const SavedState& saved);
 
 }  // namespace starveling

@@ -73,6 +73,26 @@ const MazeCell* find_cell(const Maze& maze, std::int32_t x, std::int32_t y)
 
 std::size_t cell_count(const Maze& maze) { return maze.cell_count; }
 
+Maze copy_maze(const Maze& maze)
+{
+    Maze copy;
+    copy.chunks.reserve(maze.chunks.size());
+    for (const auto& [key, chunk] : maze.chunks) {
+        std::unique_ptr<MazeChunk, MazeChunkDelete> made(new MazeChunk);
+        // Each mark is set only once its cell stands, so a copy that throws
+        // halfway destroys exactly the cells it made.
+        for (std::size_t slot = 0; slot < MAZE_CHUNK_CELLS; ++slot) {
+            if (!cell_is_present(*chunk, slot)) continue;
+            std::construct_at(&made->slots[slot].cell, chunk->slots[slot].cell);
+            made->present[slot >> MAZE_CHUNK_SHIFT] |=
+                static_cast<std::uint16_t>(1u << (slot & (MAZE_CHUNK_SIDE - 1)));
+        }
+        copy.chunks.emplace(key, std::move(made));
+    }
+    copy.cell_count = maze.cell_count;
+    return copy;
+}
+
 void for_each_cell(
     const Maze& maze,
     const std::function<void(std::int32_t x, std::int32_t y, const MazeCell&)>& visit)

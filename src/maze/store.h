@@ -63,6 +63,10 @@ struct Maze {
     mutable std::array<Recent, 4> recent{};
 };
 
+// A maze with cells of its own, equal to the original's; its recent-chunk
+// cache starts empty, which changes how fast it finds a chunk, not what it finds.
+Maze copy_maze(const Maze& maze);
+
 // Never makes a cell and never draws.
 const MazeCell* find_cell(const Maze& maze, std::int32_t x, std::int32_t y);
 std::size_t cell_count(const Maze& maze);

@@ -10,11 +10,8 @@
 #include "core/random.h"
 
 // The test binary's generator (support/scripted_random.cpp) has these besides
-// what the game's has.
+// what the game's has; tests read random_state() to tell whether an operation drew and how often.
 namespace starveling {
-
-// The raw state, so tests can tell whether an operation drew and how often.
-std::uint64_t random_state();
 
 // The next draws return these numbers in order, leaving the state where it is,
 // and then the generator's own sequence resumes. Reseeding keeps the script, so

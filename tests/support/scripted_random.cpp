@@ -30,6 +30,8 @@ int random_next()
 
 std::uint64_t random_state() { return state; }
 
+void random_restore(std::uint64_t saved) { state = saved; }
+
 void random_script_for_tests(std::vector<int> draws)
 {
     script = std::move(draws);

@@ -1,0 +1,45 @@
+// One game played a line at a time: what every front drives, the console program among them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "game/state.h"
+
+namespace starveling {
+
+// Plays the start of the active game, whose state must be as a fresh process has
+// it: the greeting, the help, the look view and the first prompt. The session's
+// own state (the last command, whether the game is over) starts afresh here.
+void session_start();
+// Plays one command line, given without its line end: the reply and the next
+// prompt, or, when the line ends the game, the reply and the final report.
+void session_play_line(std::string_view line);
+// The input has ended, or can no longer be read: the final report, unless the
+// game is over already.
+void session_end_input();
+bool session_over();
+// Once the game is over: 0 when the final report was written, 1 when it was not.
+int session_exit_code();
+
+// Plays one whole game on the console and returns the process exit code: the
+// session, fed by the console's reading and flushing.
+int command_loop();
+
+// A game held apart from the one being played: its state and the session's own
+// (the last command, for "!", and whether it is over). A new one is a game as a
+// fresh process starts it, not yet started.
+struct SavedGame {
+    SavedState state;
+    std::string last_command;
+    bool over = false;
+    int exit_code = 0;
+};
+
+// Trades the held game for the active one in constant time; several games live in
+// one process this way, one of them active at a time.
+void swap_active_game(SavedGame& saved);
+// A copy that goes on exactly as the original would and shares nothing with it.
+SavedGame copy_saved_game(const SavedGame& saved);
+
+}  // namespace starveling
