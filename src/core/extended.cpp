@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace starveling {
@@ -25,6 +26,16 @@ void require(bool holds)
 {
     if (!holds) [[unlikely]]
         std::abort();
+}
+
+// std::bit_cast, which not every standard library of the game's compilers has yet.
+template <typename To, typename From>
+To same_bits(From from)
+{
+    static_assert(sizeof(To) == sizeof(From));
+    To to{};
+    std::memcpy(&to, &from, sizeof to);
+    return to;
 }
 
 bool is_zero(Extended x) { return x.significand == 0; }
@@ -167,9 +178,9 @@ Extended ext_from_int(std::int64_t n)
     return from_integer(negative, magnitude, 0);
 }
 
-Extended ext_from_float(float f) { return from_binary(std::bit_cast<std::uint32_t>(f), 23, 8); }
+Extended ext_from_float(float f) { return from_binary(same_bits<std::uint32_t>(f), 23, 8); }
 
-Extended ext_from_double(double d) { return from_binary(std::bit_cast<std::uint64_t>(d), 52, 11); }
+Extended ext_from_double(double d) { return from_binary(same_bits<std::uint64_t>(d), 52, 11); }
 
 Extended operator+(Extended a, Extended b)
 {
@@ -223,13 +234,13 @@ std::weak_ordering operator<=>(Extended a, Extended b)
     return sign_a > 0 ? compare_magnitude(a, b) : compare_magnitude(b, a);
 }
 
-bool operator==(Extended a, Extended b) { return std::is_eq(a <=> b); }
+bool operator==(Extended a, Extended b) { return (a <=> b) == 0; }
 
-double ext_to_double(Extended x) { return std::bit_cast<double>(to_binary(x, 52, 11)); }
+double ext_to_double(Extended x) { return same_bits<double>(to_binary(x, 52, 11)); }
 
 float ext_to_float(Extended x)
 {
-    return std::bit_cast<float>(static_cast<std::uint32_t>(to_binary(x, 23, 8)));
+    return same_bits<float>(static_cast<std::uint32_t>(to_binary(x, 23, 8)));
 }
 
 std::int64_t ext_trunc(Extended x)

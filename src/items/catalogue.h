@@ -66,8 +66,8 @@ Extended pile_weight(const ItemPile& pile);
 // inline, since every view asks it of most cells of its map.
 inline bool pile_is_empty(const ItemPile& pile)
 {
-    return pile.items.empty() &&
-           std::ranges::all_of(pile.coins, [](std::int32_t count) { return count == 0; });
+    return pile.items.empty() && std::all_of(pile.coins.begin(), pile.coins.end(),
+                                             [](std::int32_t count) { return count == 0; });
 }
 // A running total kept in a double: each addition is formed at extended
 // precision and stored back to the double.
