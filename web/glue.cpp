@@ -1,0 +1,90 @@
+// The page's way into the game: a line in, the game's bytes out, and what Tab makes of a line.
+// The page writes a line's UTF-8 bytes into the line buffer, then calls a function that reads it;
+// whatever the game printed, or what Tab found, waits in the result until the next call.
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "control/completion.h"
+#include "control/session.h"
+#include "core/console.h"
+#include "core/line_editor.h"
+
+namespace starveling {
+
+namespace {
+
+std::string line_buffer;
+std::string result;
+
+void take_output() { result = console_take_output(); }
+
+// As the terminal lists them: names that differ only in a trailing blank are one word on the
+// screen, and the words come sorted, each once.
+std::string listing_of(std::vector<std::string> candidates, std::size_t columns)
+{
+    for (std::string& candidate : candidates)
+        while (candidate.ends_with(' ')) candidate.pop_back();
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    return completion_listing(candidates, columns);
+}
+
+}  // namespace
+
+extern "C" {
+
+// Room for a line of this many bytes; the page writes the line there.
+char* web_line_buffer(std::size_t size)
+{
+    line_buffer.resize(size);
+    return line_buffer.data();
+}
+
+const char* web_result() { return result.data(); }
+std::size_t web_result_size() { return result.size(); }
+
+// A game as a fresh process starts it: the greeting, the help, the view and the first prompt.
+void web_new_game()
+{
+    console_capture();
+    SavedGame fresh;
+    swap_active_game(fresh);
+    session_start();
+    take_output();
+}
+
+// The line buffer played as one command line: its reply and the next prompt, or the report.
+void web_play_line()
+{
+    session_play_line(line_buffer);
+    take_output();
+}
+
+// Ctrl-D on an empty line: the input has ended, and the report follows.
+void web_end_input()
+{
+    session_end_input();
+    take_output();
+}
+
+int web_over() { return session_over() ? 1 : 0; }
+
+// Tab on the line buffer, which holds the text before the cursor. Returns how many candidates
+// there are; the result is the text Tab inserts (empty when the common part is typed already),
+// a line feed, and the candidates listed in the terminal's columns.
+std::size_t web_complete(std::size_t columns)
+{
+    Completions found = complete_command(line_buffer);
+    std::string prefix = common_prefix(found.candidates);
+    std::size_t have = line_buffer.size() - std::min(found.start, line_buffer.size());
+    result = prefix.size() > have ? prefix.substr(have) : std::string();
+    result += '\n';
+    if (found.candidates.size() > 1) result += listing_of(found.candidates, columns);
+    return found.candidates.size();
+}
+
+}  // extern "C"
+
+}  // namespace starveling
