@@ -1,9 +1,11 @@
 // The page's way into the game: a line in, the game's bytes out, and what Tab makes of a line.
-// The page writes a line's UTF-8 bytes into the line buffer, then calls a function that reads it;
-// whatever the game printed, or what Tab found, waits in the result until the next call.
+// The page writes a line's UTF-8 bytes into the line buffer and passes their count to the
+// function that reads them; what the game printed, or what Tab found, waits in the result until
+// the next call.
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "control/completion.h"
@@ -35,10 +37,11 @@ std::string listing_of(std::vector<std::string> candidates, std::size_t columns)
 
 extern "C" {
 
-// Room for a line of this many bytes; the page writes the line there.
-char* web_line_buffer(std::size_t size)
+// Room for a line of up to this many bytes; the page writes the line there. The room is kept,
+// so that a line at a time costs no allocation.
+char* web_line_buffer(std::size_t capacity)
 {
-    line_buffer.resize(size);
+    if (line_buffer.size() < capacity) line_buffer.resize(capacity);
     return line_buffer.data();
 }
 
@@ -55,10 +58,11 @@ void web_new_game()
     take_output();
 }
 
-// The line buffer played as one command line: its reply and the next prompt, or the report.
-void web_play_line()
+// The first `size` bytes of the line buffer played as one command line: the reply and the next
+// prompt, or the report.
+void web_play_line(std::size_t size)
 {
-    session_play_line(line_buffer);
+    session_play_line(std::string_view(line_buffer.data(), size));
     take_output();
 }
 
@@ -71,14 +75,15 @@ void web_end_input()
 
 int web_over() { return session_over() ? 1 : 0; }
 
-// Tab on the line buffer, which holds the text before the cursor. Returns how many candidates
-// there are; the result is the text Tab inserts (empty when the common part is typed already),
-// a line feed, and the candidates listed in the terminal's columns.
-std::size_t web_complete(std::size_t columns)
+// Tab on the first `size` bytes of the line buffer, the text before the cursor. Returns how
+// many candidates there are; the result is the text Tab inserts (empty when the common part is
+// typed already), a line feed, and the candidates listed in the terminal's columns.
+std::size_t web_complete(std::size_t size, std::size_t columns)
 {
-    Completions found = complete_command(line_buffer);
+    std::string_view typed(line_buffer.data(), size);
+    Completions found = complete_command(typed);
     std::string prefix = common_prefix(found.candidates);
-    std::size_t have = line_buffer.size() - std::min(found.start, line_buffer.size());
+    std::size_t have = typed.size() - std::min(found.start, typed.size());
     result = prefix.size() > have ? prefix.substr(have) : std::string();
     result += '\n';
     if (found.candidates.size() > 1) result += listing_of(found.candidates, columns);

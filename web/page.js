@@ -7,34 +7,7 @@
   const COLUMNS = 100;
   const ROWS = 36;
   const HISTORY_SIZE = 1000;
-  const encoder = new TextEncoder();
   const decoder = new TextDecoder();
-
-  // The game through its glue: each call leaves its answer in the glue's result.
-  function gameOf(module) {
-    function put(text) {
-      const bytes = encoder.encode(text);
-      const at = module._web_line_buffer(bytes.length);
-      module.HEAPU8.set(bytes, at);
-    }
-    function take() {
-      const at = module._web_result();
-      return module.HEAPU8.slice(at, at + module._web_result_size());
-    }
-    return {
-      newGame() { module._web_new_game(); return take(); },
-      playLine(text) { put(text); module._web_play_line(); return take(); },
-      endInput() { module._web_end_input(); return take(); },
-      over() { return module._web_over() !== 0; },
-      complete(before, columns) {
-        put(before);
-        const count = module._web_complete(columns);
-        const text = decoder.decode(take());
-        const end = text.indexOf('\n');
-        return { count, insert: text.slice(0, end), listing: text.slice(end + 1) };
-      },
-    };
-  }
 
   // Columns a character takes, as a terminal counts them: marks none, East Asian wide two.
   function charWidth(ch) {
@@ -236,7 +209,8 @@
     write('\n');
     remember(text);
     played.push(text);
-    showGame(game.playLine(text));
+    game.play(text);
+    showGame(game.output());
   }
 
   function endOfInput() {
@@ -245,7 +219,8 @@
       return bell();
     }
     write('^D\n');
-    showGame(game.endInput());
+    game.endInput();
+    showGame(game.output());
   }
 
   const CONTROL_KEYS = {
@@ -323,7 +298,8 @@
     over = false;
     controls.status.textContent = '';
     controls.newGame.classList.remove('offered');
-    showGame(game.newGame());
+    game.newGame();
+    showGame(game.output());
     if (!over) term.focus();
   }
 
@@ -373,7 +349,7 @@
 
   term.focus();
   createStarveling().then((module) => {
-    game = gameOf(module);
+    game = StarvelingSession.wrap(module);
     newGame();
   }, (error) => {
     controls.status.textContent = 'The game could not start: ' + error;

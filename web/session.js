@@ -1,0 +1,47 @@
+// The game as the page plays it: a line in as UTF-8 bytes, the game's bytes out. It only
+// translates between JavaScript's strings and the glue's buffers; the game is all in the glue.
+'use strict';
+
+const StarvelingSession = (function () {
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+
+  function wrap(module) {
+    // The line's bytes into the glue's line buffer; returns their count. Most lines are ASCII
+    // and go a character at a time, which makes no garbage; the others are encoded.
+    function put(text) {
+      const room = text.length * 3;
+      const at = module._web_line_buffer(room);
+      const heap = module.HEAPU8;
+      for (let i = 0; i < text.length; i++) {
+        const code = text.charCodeAt(i);
+        if (code >= 0x80) return encoder.encodeInto(text, heap.subarray(at, at + room)).written;
+        heap[at + i] = code;
+      }
+      return text.length;
+    }
+    function output() {
+      const at = module._web_result();
+      return module.HEAPU8.slice(at, at + module._web_result_size());
+    }
+    return {
+      // Each of these leaves what the game printed to be taken by output().
+      newGame() { module._web_new_game(); },
+      play(text) { module._web_play_line(put(text)); },
+      endInput() { module._web_end_input(); },
+      output,
+      outputSize() { return module._web_result_size(); },
+      over() { return module._web_over() !== 0; },
+      // What Tab makes of the text before the cursor: how many candidates, the text to insert
+      // and their listing in the terminal's columns.
+      complete(before, columns) {
+        const count = module._web_complete(put(before), columns);
+        const text = decoder.decode(output());
+        const end = text.indexOf('\n');
+        return { count, insert: text.slice(0, end), listing: text.slice(end + 1) };
+      },
+    };
+  }
+
+  return { wrap };
+}());

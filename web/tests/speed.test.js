@@ -1,0 +1,113 @@
+// Speed and size: the long replay through the page's step function beside the same replay
+// played natively in process, the time from opening the page to its first prompt, and the size
+// of what the page loads. The figures go to the speed report for the README's table.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test, before, after } = require('node:test');
+const { startBrowser, openGame, SITE } = require('./browser.js');
+
+const NATIVE = process.env.STARVELING_NATIVE_REPLAY;
+const COMMANDS = process.env.STARVELING_REPLAY_COMMANDS;
+const REPORT = process.env.STARVELING_SPEED_REPORT;
+const ROUNDS = 7;
+const report = {};
+
+let session;
+before(async () => { session = await startBrowser(); });
+after(async () => {
+  await session.close();
+  if (REPORT) fs.writeFileSync(REPORT, JSON.stringify(report, null, 2) + '\n');
+});
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+// The game's WebAssembly travels inside its script, so that no fetch is needed.
+function embeddedWasm(script) {
+  const found = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(script);
+  assert.ok(found, 'starveling.js carries its WebAssembly');
+  return Buffer.from(found[1], 'base64');
+}
+
+test('the game\'s WebAssembly is under 300 KB, inside a script the page loads', () => {
+  const wasm = embeddedWasm(fs.readFileSync(path.join(SITE, 'starveling.js'), 'latin1'));
+  assert.deepEqual([...wasm.subarray(0, 4)], [0x00, 0x61, 0x73, 0x6d], 'a WebAssembly module');
+  assert.ok(wasm.length < 300 * 1024, `${wasm.length} bytes`);
+  report.sizes = { 'starveling.wasm (inside starveling.js)': wasm.length };
+  for (const file of ['starveling.js', 'session.js', 'page.js', 'xterm.js', 'index.html', 'page.css', 'xterm.css'])
+    report.sizes[file] = fs.statSync(path.join(SITE, file)).size;
+});
+
+test('the page shows its first prompt within a second of being opened', async () => {
+  const times = [];
+  for (const address of [session.address, session.fileAddress]) {
+    for (let round = 0; round < ROUNDS; round++) {
+      const game = await openGame(session, address);
+      // Milliseconds since the navigation began, when the first prompt was on the screen.
+      times.push(await game.page.evaluate(() => performance.now()));
+      await game.close();
+    }
+  }
+  report.firstPromptMs = { median: median(times), slowest: Math.max(...times) };
+  assert.ok(median(times) < 1000, `first prompt after ${times.join(', ')} ms`);
+});
+
+// The page's own way of playing a line, each round on a fresh instance of the game: the line's
+// bytes into the glue, the step, the size of what it printed.
+async function pageReplay(page, commands) {
+  return page.evaluate(async (text) => {
+    const lines = text.split('\n');
+    lines.pop();
+    const game = StarvelingSession.wrap(await createStarveling());
+    game.newGame();
+    let bytes = game.outputSize();
+    const start = performance.now();
+    for (const line of lines) {
+      if (game.over()) break;
+      game.play(line);
+      bytes += game.outputSize();
+    }
+    return { ms: performance.now() - start, bytes, lines: lines.length };
+  }, commands);
+}
+
+function nativeReplay() {
+  const printed = execFileSync(NATIVE, [COMMANDS, '1'], { encoding: 'utf8' });
+  const [, ms, lines, bytes] = /replay: ([\d.]+) ms, (\d+) lines, (\d+) bytes/.exec(printed);
+  return { ms: Number(ms), lines: Number(lines), bytes: Number(bytes) };
+}
+
+test('the 200,000-command replay through the step function is within twice native', async () => {
+  const commands = fs.readFileSync(COMMANDS, 'utf8');
+  const game = await openGame(session);
+  const native = [];
+  const page = [];
+  // Turn about, so that both meet the same load of the machine; a first round of each warms
+  // the caches and lets the browser finish compiling the game, and is not counted.
+  nativeReplay();
+  await pageReplay(game.page, commands);
+  for (let round = 0; round < ROUNDS; round++) {
+    native.push(nativeReplay());
+    page.push(await pageReplay(game.page, commands));
+    console.log(`round ${round + 1}: native ${native[round].ms.toFixed(1)} ms, ` +
+      `page ${page[round].ms.toFixed(1)} ms`);
+  }
+  await game.close();
+  assert.equal(page[0].lines, 200000);
+  for (const run of [...native, ...page]) assert.equal(run.bytes, native[0].bytes);
+  const nativeMs = median(native.map((run) => run.ms));
+  const pageMs = median(page.map((run) => run.ms));
+  // The machine is shared: the ratio within a round, both sides under one load, is the steadier.
+  const ratio = median(page.map((run, round) => run.ms / native[round].ms));
+  report.replay = { lines: page[0].lines, bytes: native[0].bytes, nativeMs, pageMs, ratio };
+  console.log(`replay of ${page[0].lines} commands, ${native[0].bytes} bytes: ` +
+    `native ${nativeMs.toFixed(1)} ms, page ${pageMs.toFixed(1)} ms, ` +
+    `ratio within a round ${ratio.toFixed(2)}`);
+  assert.ok(ratio < 2, `the page took ${ratio.toFixed(2)} times as long as the native game`);
+});
