@@ -287,7 +287,6 @@
     over = true;
     controls.status.textContent = 'The game is over. New game starts another.';
     controls.newGame.classList.add('offered');
-    controls.newGame.focus();
   }
 
   function newGame() {

@@ -126,12 +126,16 @@ async function download(page, button) {
   return { name: file.suggestedFilename(), body };
 }
 
-// Types a line and presses Enter, then waits for the game's answer: the next prompt or the end.
-async function playLine(page, text) {
-  const before = await page.evaluate(() => document.querySelector('.xterm-rows').textContent);
+// Types a line and presses Enter: the game has played it when this returns, since the terminal
+// hands each key to the page as it comes.
+async function typeLine(page, text) {
   await page.keyboard.type(text);
   await page.keyboard.press('Enter');
-  return before;
+}
+
+// The game has ended: the page offers a new one.
+function isOver(page) {
+  return page.evaluate(() => document.getElementById('new-game').classList.contains('offered'));
 }
 
 function gameFile(name) {
@@ -153,5 +157,5 @@ function recordedGames() {
 
 module.exports = {
   startBrowser, openGame, screenRows, screenText, waitForScreen, lastRow, waitForLastRow, bells,
-  download, playLine, gameFile, scriptLines, recordedGames, SITE,
+  download, typeLine, isOver, gameFile, scriptLines, recordedGames, SITE,
 };
