@@ -1,0 +1,216 @@
+// The keys of the terminal, each with what the screen shows after it: the editing keys, the
+// history, Tab on a pile of things, Ctrl-C, a paste of several lines and text beyond ASCII.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { test, before, after } = require('node:test');
+const {
+  startBrowser, openGame, screenRows, waitForScreen, waitForLastRow, bells, download, typeLine,
+} = require('./browser.js');
+
+const PROMPT = '[life:1000]> ';
+
+let session;
+before(async () => { session = await startBrowser(); });
+after(async () => { await session.close(); });
+
+// Steps are typed text, or a key to press in brackets: '[Left]', '[Control+W]'.
+async function perform(page, steps) {
+  for (const step of steps) {
+    const key = /^\[(.+)\]$/.exec(step);
+    if (key) await page.keyboard.press(key[1]);
+    else await page.keyboard.type(step);
+  }
+}
+
+// Rows trimmed of trailing blanks, so a line that ends in a blank shows without it.
+const EDITING = [
+  { name: 'Left moves back a character', steps: ['abc', '[ArrowLeft]', '[ArrowLeft]', 'X'],
+    row: 'aXbc', bells: 0 },
+  { name: 'Left at the start rings', steps: ['[ArrowLeft]', 'X'], row: 'X', bells: 1 },
+  { name: 'Right moves on a character', steps: ['abc', '[Home]', '[ArrowRight]', 'X'],
+    row: 'aXbc', bells: 0 },
+  { name: 'Right at the end rings', steps: ['ab', '[ArrowRight]', 'X'], row: 'abX', bells: 1 },
+  { name: 'Home goes to the start', steps: ['abc', '[Home]', 'X'], row: 'Xabc', bells: 0 },
+  { name: 'End goes to the end', steps: ['abc', '[Home]', '[End]', 'X'], row: 'abcX', bells: 0 },
+  { name: 'Ctrl-A goes to the start', steps: ['abc', '[Control+A]', 'X'], row: 'Xabc', bells: 0 },
+  { name: 'Ctrl-E goes to the end', steps: ['abc', '[Home]', '[Control+E]', 'X'], row: 'abcX',
+    bells: 0 },
+  { name: 'Backspace deletes before the cursor', steps: ['abc', '[ArrowLeft]', '[Backspace]'],
+    row: 'ac', bells: 0 },
+  { name: 'Backspace at the start rings', steps: ['abc', '[Home]', '[Backspace]'], row: 'abc',
+    bells: 1 },
+  { name: 'Delete deletes under the cursor', steps: ['abc', '[Home]', '[Delete]'], row: 'bc',
+    bells: 0 },
+  { name: 'Delete at the end rings', steps: ['abc', '[Delete]'], row: 'abc', bells: 1 },
+  { name: 'Ctrl-K deletes to the end',
+    steps: ['abc def', '[ArrowLeft]', '[ArrowLeft]', '[ArrowLeft]', '[ArrowLeft]', '[Control+K]',
+      'X'],
+    row: 'abcX', bells: 0 },
+  { name: 'Ctrl-U deletes the whole line', steps: ['abc def', '[ArrowLeft]', '[Control+U]', 'X'],
+    row: 'X', bells: 0 },
+  { name: 'Ctrl-W deletes the word before the cursor and keeps the blank before it',
+    steps: ['look at the big cap', '[Control+W]', 'X'], row: 'look at the big X', bells: 0 },
+  { name: 'Ctrl-W deletes the blanks behind the cursor with the word before them',
+    steps: ['look at the big cap', '[Control+W]', '[Control+W]', 'X'], row: 'look at the X',
+    bells: 0 },
+  { name: 'Ctrl-W inside a word deletes its part before the cursor',
+    steps: ['abc def', '[ArrowLeft]', '[ArrowLeft]', '[Control+W]', 'X'], row: 'abc Xef',
+    bells: 0 },
+  { name: 'Ctrl-W at the start rings', steps: ['[Control+W]', 'X'], row: 'X', bells: 1 },
+  { name: 'Up with no line played yet rings', steps: ['[ArrowUp]', 'X'], row: 'X', bells: 1 },
+];
+
+for (const { name, steps, row, bells: rings } of EDITING) {
+  test(`editing: ${name}`, async () => {
+    const game = await openGame(session);
+    await perform(game.page, steps);
+    await waitForLastRow(game.page, PROMPT + row);
+    assert.equal(await bells(game.page), rings);
+    await game.close();
+  });
+}
+
+test('Up and Down go through the lines played, without empty lines or a repeated one',
+  async () => {
+    const game = await openGame(session);
+    const { page } = game;
+    for (const text of ['i', 'i', '', 'l']) await typeLine(page, text);
+    await perform(page, ['xx']);
+    const expect = async (keys, row, rings) => {
+      await perform(page, keys);
+      await waitForLastRow(page, PROMPT + row);
+      assert.equal(await bells(page), rings, `bells after ${keys} to "${row}"`);
+    };
+    await expect(['[ArrowUp]'], 'l', 0);
+    await expect(['[ArrowUp]'], 'i', 0);
+    await expect(['[ArrowUp]'], 'i', 1);          // the oldest line: nothing before it
+    await expect(['[ArrowDown]'], 'l', 1);
+    await expect(['[ArrowDown]'], 'xx', 1);       // back to the line being typed
+    await expect(['[ArrowDown]'], 'xx', 1);       // nothing after it, and no bell
+    // A line brought back and changed is played as changed, and its line is not.
+    await expect(['[ArrowUp]', 'Q'], 'lQ', 1);
+    await expect(['[ArrowUp]', '[ArrowDown]'], 'l', 1);
+    await game.close();
+  });
+
+test('a line brought back by Up and edited is played as it then is', async () => {
+  const game = await openGame(session);
+  const { page } = game;
+  await typeLine(page, 'drop abc');
+  await perform(page, ['[ArrowUp]', '[ArrowLeft]', '[ArrowLeft]', '[ArrowLeft]', 'x', '[Enter]']);
+  await waitForScreen(page, (text) => text.endsWith(PROMPT.trimEnd()) && text.includes('xabc!'),
+    'the reply to the edited line');
+  const rows = await screenRows(page);
+  assert.ok(rows.includes("You don't have abc!"), rows.join('\n'));
+  assert.ok(rows.includes(PROMPT + 'drop xabc'), rows.join('\n'));
+  assert.ok(rows.includes("You don't have xabc!"), rows.join('\n'));
+  await game.close();
+});
+
+test('Ctrl-C drops the line and prompts afresh; the game never sees the line', async () => {
+  const game = await openGame(session);
+  const { page } = game;
+  await perform(page, ['get zzz', '[ArrowLeft]', '[Control+C]']);
+  await waitForLastRow(page, PROMPT.trimEnd());
+  const rows = (await screenRows(page)).filter((row) => row !== '');
+  assert.equal(rows[rows.length - 2], PROMPT + 'get zzz^C');
+  await perform(page, ['l']);
+  await waitForLastRow(page, PROMPT + 'l');
+  assert.equal((await download(page, '#save-commands')).body.length, 0);
+  await game.close();
+});
+
+test('Tab completes a command; a second Tab on the only candidate does nothing', async () => {
+  const game = await openGame(session);
+  const { page } = game;
+  await perform(page, ['no', '[Tab]']);
+  await waitForLastRow(page, PROMPT + 'north');
+  await perform(page, ['[Tab]', '[Enter]']);
+  await waitForLastRow(page, '[life:999]>');
+  assert.equal(await bells(page), 0);
+  await game.close();
+});
+
+test('Tab with nothing to offer rings and changes nothing', async () => {
+  const game = await openGame(session);
+  await perform(game.page, ['get qqq', '[Tab]', '[Tab]']);
+  await waitForLastRow(game.page, PROMPT + 'get qqq');
+  assert.equal(await bells(game.page), 2);
+  await game.close();
+});
+
+test('Tab on an empty line rings, and a second Tab lists every command', async () => {
+  const game = await openGame(session);
+  const { page } = game;
+  await perform(page, ['[Tab]']);
+  await waitForLastRow(page, PROMPT.trimEnd());
+  assert.equal(await bells(page), 1);
+  const before = (await screenRows(page)).filter((row) => row !== '').length;
+  await perform(page, ['[Tab]']);
+  await waitForScreen(page, (text) => text.includes('\nwield') || text.includes(' wield'),
+    'the listing');
+  const rows = (await screenRows(page)).filter((row) => row !== '');
+  // The listing sits between the old prompt and the new one, sorted down its columns: "?"
+  // first, and every row of it as wide as the terminal allows.
+  const listing = rows.slice(rows.lastIndexOf(PROMPT.trimEnd(), rows.length - 2) + 1, -1);
+  assert.ok(listing.length > 1 && listing[0].startsWith('? '), listing.join('\n'));
+  assert.ok(listing.some((row) => /^ga +/.test(row)), listing.join('\n'));
+  assert.ok(listing.every((row) => row.length <= 100));
+  assert.equal(rows[rows.length - 1], PROMPT.trimEnd());
+  assert.ok(rows.length > before);
+  assert.equal(await bells(page), 1);
+  await game.close();
+});
+
+test('Tab on a pile: the common part of two names, then Tab Tab lists them', async () => {
+  const game = await openGame(session);
+  const { page } = game;
+  for (const text of ['n', 'open', 'open']) await typeLine(page, text);
+  const prompt = '[life:983]> ';
+  await perform(page, ['get aw', '[Tab]']);
+  // "awesome " is what both names share, its blank too.
+  await waitForLastRow(page, prompt + 'get awesome');
+  assert.equal(await bells(page), 0);
+  await perform(page, ['[Tab]']);
+  // Both names in one row, each column as wide as the widest name and two blanks.
+  const listing = 'awesome fur leggings   awesome iron bracelet';
+  await waitForScreen(page, (text) => text.endsWith(`${listing}\n${prompt}get awesome`),
+    'the listing below the line and the line again');
+  await perform(page, ['f', '[Tab]']);
+  await waitForLastRow(page, prompt + 'get awesome fur leggings');
+  await perform(page, ['[Enter]']);
+  await waitForLastRow(page, '[life:981]>');
+  assert.equal(await bells(page), 0);
+  await game.close();
+});
+
+test('pasted text with line feeds plays line by line; a last part stays on the line',
+  async () => {
+    const game = await openGame(session);
+    const { page } = game;
+    await page.evaluate((text) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', text);
+      document.querySelector('.xterm-helper-textarea').dispatchEvent(
+        new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, 'n\nopen\nge');
+    await waitForLastRow(page, '[life:991]> ge');
+    const commands = await download(page, '#save-commands');
+    assert.equal(commands.body.toString('utf8'), 'n\nopen\n');
+    await game.close();
+  });
+
+test('text beyond ASCII reaches the game as its UTF-8 bytes', async () => {
+  const game = await openGame(session);
+  const { page } = game;
+  await typeLine(page, 'drop é€');
+  await waitForLastRow(page, PROMPT.trimEnd());
+  const transcript = (await download(page, '#save-transcript')).body;
+  const reply = Buffer.from("You don't have \xc3\xa9\xe2\x82\xac!\n[life:1000]> ", 'latin1');
+  assert.ok(transcript.subarray(-reply.length).equals(reply), transcript.toString('latin1'));
+  const commands = (await download(page, '#save-commands')).body;
+  assert.ok(commands.equals(Buffer.from('drop \xc3\xa9\xe2\x82\xac\n', 'latin1')));
+  await waitForScreen(page, (text) => text.includes("You don't have é€!"), 'the reply');
+  await game.close();
+});
