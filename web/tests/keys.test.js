@@ -57,6 +57,10 @@ const EDITING = [
   { name: 'Ctrl-W inside a word deletes its part before the cursor',
     steps: ['abc def', '[ArrowLeft]', '[ArrowLeft]', '[Control+W]', 'X'], row: 'abc Xef',
     bells: 0 },
+  { name: 'Ctrl-W stops at a comma, which is no part of a word',
+    steps: ['get cap,ring', '[Control+W]', 'X'], row: 'get cap,X', bells: 0 },
+  { name: 'Ctrl-W takes hyphens and dots as part of a word',
+    steps: ['get a-b.c', '[Control+W]', 'X'], row: 'get X', bells: 0 },
   { name: 'Ctrl-W at the start rings', steps: ['[Control+W]', 'X'], row: 'X', bells: 1 },
   { name: 'Up with no line played yet rings', steps: ['[ArrowUp]', 'X'], row: 'X', bells: 1 },
 ];
