@@ -69,8 +69,8 @@ int main(int argc, char** argv)
     std::vector<std::string> lines = read_lines(argv[1]);
     int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     starveling::console_capture();
-    std::vector<Run> results;
-    for (int i = 0; i < runs; ++i) results.push_back(play(lines));
+    std::vector<Run> results(static_cast<std::size_t>(runs));
+    for (Run& run : results) run = play(lines);
     starveling::console_reset();
     std::sort(results.begin(), results.end(),
               [](const Run& a, const Run& b) { return a.milliseconds < b.milliseconds; });

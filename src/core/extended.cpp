@@ -234,7 +234,7 @@ std::weak_ordering operator<=>(Extended a, Extended b)
     return sign_a > 0 ? compare_magnitude(a, b) : compare_magnitude(b, a);
 }
 
-bool operator==(Extended a, Extended b) { return (a <=> b) == 0; }
+bool operator==(Extended a, Extended b) { return (a <=> b) == std::weak_ordering::equivalent; }
 
 double ext_to_double(Extended x) { return same_bits<double>(to_binary(x, 52, 11)); }
 
