@@ -77,6 +77,15 @@ std::int32_t rank_in_form(const ItemPile& pile, std::size_t p, int form)
     return rank;
 }
 
+// "fur crown 2": the count that picks the item among those of its name.
+std::string counted_name(const Item& item, int form, std::int32_t rank)
+{
+    std::string name = item_name_form(item, form);
+    name += ' ';
+    name += std::to_string(rank);
+    return name;
+}
+
 // An article is offered once the player has typed it: matching takes either
 // before any name.
 std::vector<std::string> with_typed_article(const std::vector<std::string>& names,
@@ -281,15 +290,13 @@ std::vector<std::string> item_names(const ItemPile& pile, std::size_t p, bool al
 {
     std::vector<std::string> names;
     for (int form : forms_fullest_first()) {
-        std::string name = item_name_form(pile.items[p], form);
         if (all) {
-            names.push_back(std::move(name));
+            names.push_back(item_name_form(pile.items[p], form));
             continue;
         }
         std::int32_t rank = rank_in_form(pile, p, form);
-        std::string counted = name + ' ' + std::to_string(rank);
-        if (rank == 1) names.push_back(std::move(name));
-        names.push_back(std::move(counted));
+        if (rank == 1) names.push_back(item_name_form(pile.items[p], form));
+        names.push_back(counted_name(pile.items[p], form, rank));
     }
     return names;
 }
@@ -307,6 +314,8 @@ std::vector<std::string> coin_names(const ItemPile& pile, int kind, std::string_
     return names;
 }
 
+// Only the first name that picks the thing is built: a program asks for these
+// before every step.
 std::vector<std::string> thing_names(const ItemPile& pile)
 {
     std::vector<std::string> names;
@@ -315,8 +324,14 @@ std::vector<std::string> thing_names(const ItemPile& pile)
             return match_item(pile, name, false, 0) == static_cast<int>(p) &&
                    match_coin_kind(pile, name, false, 0) == NOT_FOUND;
         };
-        if (auto name = first_going_on(item_names(pile, p, false), "", picks))
-            names.push_back(std::move(*name));
+        for (int form : forms_fullest_first()) {
+            std::int32_t rank = rank_in_form(pile, p, form);
+            std::string name = rank == 1 ? item_name_form(pile.items[p], form)
+                                         : counted_name(pile.items[p], form, rank);
+            if (!picks(name)) continue;
+            names.push_back(std::move(name));
+            break;
+        }
     }
     for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
         if (pile.coins[kind] <= 0) continue;
