@@ -104,7 +104,11 @@ TEST_F(ActionsTest, NamesFollowWhatLiesAndWhatIsCarried)
     const std::vector<Case> cases{
         {"an empty cell and empty hands", nothing, nothing, 0, {"n", "w", "l", "i", "quit"}},
         {"an open chest is no chest", nothing, nothing, -0.5f, {"n", "w", "l", "i", "quit"}},
-        {"a chest alone", nothing, nothing, 0.25f, {"n", "w", "open", "la chest", "l", "i", "quit"}},
+        {"a chest alone",
+         nothing,
+         nothing,
+         0.25f,
+         {"n", "w", "open", "la chest", "l", "i", "quit"}},
         {"one coin is a coin",
          one_platinum,
          nothing,
@@ -147,10 +151,9 @@ TEST_F(ActionsTest, ChangesNothingInTheGame)
     valid_actions();
     // Cells not made yet are left out rather than made: no step, nothing lying there.
     pos_x = 5;
-    EXPECT_EQ(valid_actions(),
-              (std::vector<std::string>{"drop average steel tie", "drop silver coins", "drop all",
-                                        "la average steel tie", "la silver coins", "l", "i",
-                                        "quit"}));
+    EXPECT_EQ(valid_actions(), (std::vector<std::string>{
+                                   "drop average steel tie", "drop silver coins", "drop all",
+                                   "la average steel tie", "la silver coins", "l", "i", "quit"}));
     pos_x = 0;
     EXPECT_EQ(random_state(), random_before);
     EXPECT_EQ(life, START_LIFE);
@@ -184,8 +187,8 @@ std::vector<std::string> script_lines(const std::string& script)
 }
 
 constexpr std::array<std::string_view, 7> REFUSALS{
-    "what?",         "Nothing moved!",      "You cannot go that way.",
-    "Open what?",    "You cannot take the", " that you can look at.",
+    "what?",          "Nothing moved!",      "You cannot go that way.",
+    "Open what?",     "You cannot take the", " that you can look at.",
     "You don't have",
 };
 
@@ -228,8 +231,8 @@ void expect_each_thing_once(const ItemPile& pile, const std::vector<Taken>& take
         if (pile.coins[kind] > 0) expected_kinds.push_back(kind);
     std::sort(kinds.begin(), kinds.end());
     EXPECT_EQ(kinds, expected_kinds);
-    EXPECT_TRUE(std::is_permutation(items.begin(), items.end(), pile.items.begin(),
-                                    pile.items.end()));
+    EXPECT_TRUE(
+        std::is_permutation(items.begin(), items.end(), pile.items.begin(), pile.items.end()));
 }
 
 struct State {
@@ -244,8 +247,9 @@ struct State {
 
 State state_now()
 {
-    return {life, pos_x, pos_y, inventory, *find_cell(maze, pos_x, pos_y), cell_count(maze),
-            random_state()};
+    return {
+        life,          pos_x, pos_y, inventory, *find_cell(maze, pos_x, pos_y), cell_count(maze),
+        random_state()};
 }
 
 bool has(const std::vector<std::string>& actions, std::string_view line)

@@ -3,7 +3,10 @@
 #include "control/actions.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "control/commands.h"
 #include "control/completion.h"
@@ -26,8 +29,7 @@ void add_steps(std::vector<std::string>& actions)
     for (Direction direction : {NORTH, SOUTH, WEST, EAST}) {
         Offset step = direction_offsets[direction];
         const MazeCell* next = find_cell(maze, pos_x + step.dx, pos_y + step.dy);
-        if (next != nullptr && next->is_wall == 0)
-            actions.emplace_back(step_command(direction));
+        if (next != nullptr && next->is_wall == 0) actions.emplace_back(step_command(direction));
     }
 }
 

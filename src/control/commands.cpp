@@ -40,7 +40,7 @@ AfterCommand after_step(bool taken)
 
 // One instance a direction, so the table's rows tell which way they step.
 template <Direction direction>
-AfterCommand step(std::string_view)
+AfterCommand step(std::string_view /*rest*/)
 {
     return after_step(move_player(direction));
 }

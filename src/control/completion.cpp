@@ -49,8 +49,8 @@ const ItemPile& pile_here()
 std::size_t words_in_form(int form)
 {
     const NameWords words = item_name_words(Item{}, form);
-    return static_cast<std::size_t>(
-        std::count_if(words.begin(), words.end(), [](std::string_view word) { return !word.empty(); }));
+    return static_cast<std::size_t>(std::count_if(
+        words.begin(), words.end(), [](std::string_view word) { return !word.empty(); }));
 }
 
 // The forms matching tries, those of more words first ("good iron cap", then
@@ -307,8 +307,9 @@ std::vector<std::string> coin_names(const ItemPile& pile, int kind, std::string_
     std::string word = std::string(count_text) + std::string(coin_kinds[kind].name);
     std::string singular = word + " coin";
     std::string plural = word + " coins";
-    std::vector<std::string> names = one ? std::vector{std::move(singular), std::move(plural), word}
-                                         : std::vector{std::move(plural), std::move(singular), word};
+    std::vector<std::string> names =
+        one ? std::vector{std::move(singular), std::move(plural), word}
+            : std::vector{std::move(plural), std::move(singular), word};
     if (match_coin_kind(pile, "coins", false, 0) == kind)
         names.push_back(std::string(count_text) + "coins");
     return names;
@@ -339,7 +340,8 @@ std::vector<std::string> thing_names(const ItemPile& pile)
             return match_coin_kind(pile, name, false, 0) == kind &&
                    match_item(pile, name, false, 0) == NOT_FOUND;
         };
-        if (auto name = first_going_on(coin_names(pile, kind, "", pile.coins[kind] == 1), "", picks))
+        if (auto name =
+                first_going_on(coin_names(pile, kind, "", pile.coins[kind] == 1), "", picks))
             names.push_back(std::move(*name));
     }
     return names;
