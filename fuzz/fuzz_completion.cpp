@@ -15,6 +15,7 @@
 
 #include "control/commands.h"
 #include "control/completion.h"
+#include "control/session.h"
 #include "core/console.h"
 #include "core/random.h"
 #include "game/state.h"
