@@ -13,7 +13,7 @@ const { startBrowser, openGame, SITE } = require('./browser.js');
 const NATIVE = process.env.STARVELING_NATIVE_REPLAY;
 const COMMANDS = process.env.STARVELING_REPLAY_COMMANDS;
 const REPORT = process.env.STARVELING_SPEED_REPORT;
-const ROUNDS = 7;
+const ROUNDS = 9;
 const report = {};
 
 let session;
