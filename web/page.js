@@ -225,6 +225,7 @@
 
   const CONTROL_KEYS = {
     '\r': enter,
+    '\n': enter,
     '\t': complete,
     '\x7f': () => (cursor > 0 ? deleteRange(cursor - 1, cursor) : bell()),
     '\x08': () => CONTROL_KEYS['\x7f'](),
