@@ -6,6 +6,7 @@
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { test, before, after } = require('node:test');
 const { startBrowser, openGame, SITE } = require('./browser.js');
@@ -77,10 +78,46 @@ async function pageReplay(page, commands) {
   }, commands);
 }
 
-function nativeReplay() {
-  const printed = execFileSync(NATIVE, [COMMANDS, '1'], { encoding: 'utf8' });
+function nativeReplay(cpu) {
+  const printed = execFileSync('taskset', ['-c', String(cpu), NATIVE, COMMANDS, '1'],
+    { encoding: 'utf8' });
   const [, ms, lines, bytes] = /replay: ([\d.]+) ms, (\d+) lines, (\d+) bytes/.exec(printed);
   return { ms: Number(ms), lines: Number(lines), bytes: Number(bytes) };
+}
+
+// The processes below this one: the browser and all of its own.
+function descendants(root) {
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+    } catch {
+      continue;  // gone meanwhile
+    }
+    const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    children.set(parent, [...(children.get(parent) || []), Number(entry)]);
+  }
+  const found = [];
+  for (const queue = [root]; queue.length > 0;) {
+    for (const child of children.get(queue.pop()) || []) {
+      found.push(child);
+      queue.push(child);
+    }
+  }
+  return found;
+}
+
+// The processors of a shared machine differ by half in speed at one moment, with the load of
+// their neighbours; so in each round both sides run on the same one.
+function pinBrowser(cpu) {
+  for (const pid of descendants(process.pid)) {
+    try {
+      execFileSync('taskset', ['-a', '-cp', String(cpu), String(pid)], { stdio: 'ignore' });
+    } catch {
+      // a process that has ended meanwhile
+    }
+  }
 }
 
 test('the 200,000-command replay through the step function is within twice native', async () => {
@@ -88,14 +125,17 @@ test('the 200,000-command replay through the step function is within twice nativ
   const game = await openGame(session);
   const native = [];
   const page = [];
-  // Turn about, so that both meet the same load of the machine; a first round of each warms
-  // the caches and lets the browser finish compiling the game, and is not counted.
-  nativeReplay();
+  // A first round warms the caches and lets the browser finish compiling the game, and is not
+  // counted. Then both take turns, each round on one processor.
+  const processors = os.availableParallelism();
+  nativeReplay(0);
   await pageReplay(game.page, commands);
   for (let round = 0; round < ROUNDS; round++) {
-    native.push(nativeReplay());
+    const cpu = round % processors;
+    native.push(nativeReplay(cpu));
+    pinBrowser(cpu);
     page.push(await pageReplay(game.page, commands));
-    console.log(`round ${round + 1}: native ${native[round].ms.toFixed(1)} ms, ` +
+    console.log(`round ${round + 1}, processor ${cpu}: native ${native[round].ms.toFixed(1)} ms, ` +
       `page ${page[round].ms.toFixed(1)} ms`);
   }
   await game.close();
@@ -103,7 +143,7 @@ test('the 200,000-command replay through the step function is within twice nativ
   for (const run of [...native, ...page]) assert.equal(run.bytes, native[0].bytes);
   const nativeMs = median(native.map((run) => run.ms));
   const pageMs = median(page.map((run) => run.ms));
-  // The machine is shared: the ratio within a round, both sides under one load, is the steadier.
+  // The ratio within a round, both sides on one processor under one load, is the steadier.
   const ratio = median(page.map((run, round) => run.ms / native[round].ms));
   report.replay = { lines: page[0].lines, bytes: native[0].bytes, nativeMs, pageMs, ratio };
   console.log(`replay of ${page[0].lines} commands, ${native[0].bytes} bytes: ` +
