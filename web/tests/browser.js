@@ -104,12 +104,7 @@ async function waitForScreen(page, test, what = 'the expected screen') {
   assert.fail(`the screen never showed ${what}:\n${text}`);
 }
 
-// The last row with anything on it: where the line being typed is.
-async function lastRow(page) {
-  const rows = (await screenRows(page)).filter((row) => row !== '');
-  return rows[rows.length - 1];
-}
-
+// Waits until the last row with anything on it, where the line being typed is, reads so.
 async function waitForLastRow(page, expected) {
   await waitForScreen(page, (text) => text.split('\n').filter((row) => row !== '').pop() === expected,
     JSON.stringify(expected) + ' on the last row');
@@ -156,6 +151,6 @@ function recordedGames() {
 }
 
 module.exports = {
-  startBrowser, openGame, screenRows, screenText, waitForScreen, lastRow, waitForLastRow, bells,
+  startBrowser, openGame, screenRows, screenText, waitForScreen, waitForLastRow, bells,
   download, typeLine, isOver, gameFile, scriptLines, recordedGames, SITE,
 };
