@@ -286,6 +286,9 @@
 
   function endGame() {
     over = true;
+    // No cursor where nothing more can be typed.
+    flush();
+    term.write('\x1b[?25l');
     controls.status.textContent = 'The game is over. New game starts another.';
     controls.newGame.classList.add('offered');
   }
