@@ -1,6 +1,6 @@
 // Entry point: one process plays one game on the console.
-#include "control/session.h"
 #include "control/completion.h"
+#include "control/session.h"
 #include "core/console.h"
 #include "core/platform.h"
 

@@ -31,10 +31,13 @@ constexpr std::string_view SAVED_GAME_MAGIC = "starveling game 1\n";
 
 void show_greeting() { out_line("Welcome to the death trap.\n"); }
 
+// A game that is over repeats nothing, so the last command's memory, as large
+// as the longest line played, goes back at once rather than at exit.
 void finish()
 {
     session.exit_code = game_over();
     session.over = true;
+    std::string{}.swap(session.last_command);
 }
 
 // Hunger ends the game as soon as life falls below 1; otherwise the game waits

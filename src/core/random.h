@@ -11,7 +11,7 @@ void random_seed(std::uint32_t seed);
 int random_next();
 // The whole state of the sequence, so that a game set aside goes on with its own.
 std::uint64_t random_state();
-void random_restore(std::uint64_t state);
+void random_restore(std::uint64_t saved);
 
 // SplitMix64 with the seed itself hashed first: neighbouring coordinates give
 // neighbouring seeds, and without the hash their first draws would correlate.
