@@ -245,6 +245,7 @@ std::unique_ptr<Game> game_clone(Game& game)
     return copy;
 }
 
+// What pickle keeps: the mode and the game as bytes.
 py::tuple pickled(Game& game)
 {
     set_aside(game);
@@ -253,9 +254,9 @@ py::tuple pickled(Game& game)
 
 std::unique_ptr<Game> unpickled(const py::tuple& state)
 {
-    if (state.size() != 2) throw py::value_error("not a pickled starveling game");
-    auto bytes = state[1].cast<std::string>();
-    std::optional<SavedGame> saved = saved_game_from_bytes(bytes);
+    std::optional<SavedGame> saved;
+    if (state.size() == 2 && PyBool_Check(state[0].ptr()) && PyBytes_Check(state[1].ptr()))
+        saved = saved_game_from_bytes(std::string_view(state[1].cast<py::bytes>()));
     if (!saved) throw py::value_error("not a pickled starveling game, or one of another version");
     auto game = std::make_unique<Game>();
     game->saved = std::move(*saved);
@@ -343,7 +344,13 @@ PYBIND11_MODULE(_game, module)
         .def(
             "__deepcopy__", [](Game& game, const py::object&) { return game_clone(game); },
             py::arg("memo"))
-        .def(py::pickle(&pickled, &unpickled));
+        .def(py::pickle(&pickled, &unpickled))
+        // Protocols 0 and 1 would otherwise copy the object the old way, which a
+        // class made in C++ cannot take; this is what protocol 2 does, for all.
+        .def("__reduce__", [](const py::object& self) {
+            return py::make_tuple(py::module_::import("copyreg").attr("__newobj__"),
+                                  py::make_tuple(py::type::of(self)), self.attr("__getstate__")());
+        });
 
     static PyMethodDef step_method = {
         "step", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&step_call)),
