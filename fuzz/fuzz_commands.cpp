@@ -57,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console_capture(std::string(reinterpret_cast<const char*>(data), size));
     int exit_code = command_loop();
     check_the_end(exit_code, console_take_output());
+    // Everything freed before the next input: libFuzzer runs an input that ends
+    // with more allocations than frees again, to look for a leak.
     console_reset();
+    reset_game_state();
     return 0;
 }

@@ -2,7 +2,10 @@
 // accepts for what lies here, what is carried and a closed chest; it changes nothing.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/completion.h"
@@ -60,8 +63,8 @@ TEST_F(CompletionTest, OffersWhatTheGameWouldAccept)
         {"wear", 0, {"wear"}},
         // Each thing once, by its fullest name that goes on from the typed text, with the
         // count that picks the second cap.
-        {"get ", 4, {"all", "bad fur cap", "coins", "gold", "good iron cap", "good iron cap 2"}},
-        {"get g", 4, {"gold", "good iron cap", "good iron cap 2"}},
+        {"get ", 4, {"all", "bad fur cap", "gold coins", "good iron cap", "good iron cap 2"}},
+        {"get g", 4, {"gold coins", "good iron cap", "good iron cap 2"}},
         {"get good c", 4, {"good cap", "good cap 2"}},
         {"get gold c", 4, {"gold coins"}},
         {"get c", 4, {"cap", "cap 2", "cap 3", "coins"}},
@@ -69,14 +72,33 @@ TEST_F(CompletionTest, OffersWhatTheGameWouldAccept)
         {"get a", 4, {"all"}},
         {"get ch", 0, {}},
         // After "all " the count means nothing: each name once.
-        {"get all ", 8, {"bad fur cap", "coins", "gold", "good iron cap"}},
+        {"get all ", 8, {"bad fur cap", "gold coins", "good iron cap"}},
         {"ga b", 3, {"bad fur cap"}},
         // A comma list takes its names in turn: the first iron cap is spoken for.
         {"get iron cap, iron", 14, {"iron cap"}},
-        {"drop ", 5, {"all", "average steel tie", "coins", "silver"}},
+        {"get iron cap , iron", 15, {"iron cap"}},
+        // The game drops the blanks before a name and reads a count of 1, so Tab does too.
+        {"get  c", 5, {"cap", "cap 2", "cap 3", "coins"}},
+        {"get cap 1", 4, {"cap 1"}},
+        {"drop tie 1", 5, {"tie 1"}},
+        {"drop  average", 6, {"average steel tie"}},
+        // After a name that moves nothing the game refuses the whole list: nothing to offer.
+        {"get zzz, c", 0, {}},
+        {"get all, c", 0, {}},
+        {"get cap,, c", 0, {}},
+        {"get chest, c", 0, {}},
+        {"get 99999 gold, c", 0, {}},
+        {"get 0 gold, c", 0, {}},
+        {"get cap, cap, cap, cap, c", 0, {}},
+        {"drop zzz, s", 0, {}},
+        {"drop all, s", 0, {}},
+        {"drop tie,, s", 0, {}},
+        {"drop chest, s", 0, {}},
+        {"drop 99999 silver, s", 0, {}},
+        {"drop ", 5, {"all", "average steel tie", "silver coins"}},
         {"drop st", 5, {"steel tie"}},
         // A count of coins, but never more than there are.
-        {"drop 2", 5, {"2 coins", "2 silver"}},
+        {"drop 2", 5, {"2 silver coins"}},
         {"drop 2 c", 5, {"2 coins"}},
         {"drop 2 silver c", 5, {"2 silver coins"}},
         {"drop 1 silver c", 5, {"1 silver coin"}},
@@ -86,7 +108,7 @@ TEST_F(CompletionTest, OffersWhatTheGameWouldAccept)
         {"la c", 3, {"cap", "cap 2", "cap 3", "chest", "coins"}},
         {"la ch", 3, {"chest"}},
         {"la ch", 0, {}, 0.0f},
-        {"look in all g", 12, {"gold", "good iron cap"}},
+        {"look in all g", 12, {"gold coins", "good iron cap"}},
         // Commands and names together replace the whole line.
         {"look a", 0, {"look all", "look at ", "look average steel tie"}},
     };
@@ -102,6 +124,47 @@ TEST_F(CompletionTest, OffersWhatTheGameWouldAccept)
     }
 }
 
+// Each heap of coins once, by the fullest of its names that goes on from the typed text;
+// "coins" alone picks the first heap, and is its name only where nothing fuller goes on.
+TEST_F(CompletionTest, OffersEachHeapOnce)
+{
+    struct HeapCase {
+        std::string typed;
+        std::vector<std::string> candidates;
+    };
+    const std::array<std::int32_t, COIN_KIND_COUNT> copper_930{0, 0, 0, 0, 930, 0};
+    const std::array<std::int32_t, COIN_KIND_COUNT> one_platinum_two_copper{1, 0, 0, 0, 2, 0};
+    const std::vector<std::pair<std::array<std::int32_t, COIN_KIND_COUNT>, std::vector<HeapCase>>>
+        piles{
+            {copper_930,
+             {
+                 {"get ", {"all", "copper coins"}},
+                 {"get c", {"copper coins"}},
+                 {"get coi", {"coins"}},
+                 {"get copper coin", {"copper coins"}},
+                 {"get 5 c", {"5 copper coins"}},
+                 {"get 1 c", {"1 copper coin"}},
+             }},
+            {one_platinum_two_copper,
+             {
+                 {"get ", {"all", "copper coins", "platinum coin"}},
+                 {"get pl", {"platinum coin"}},
+                 {"get platinum c", {"platinum coin"}},
+                 {"get copper c", {"copper coins"}},
+                 {"get coi", {"coins"}},
+                 {"get 2 c", {"2 copper coins"}},
+             }},
+        };
+    for (const auto& [coins, cases] : piles) {
+        for (const HeapCase& c : cases) {
+            SCOPED_TRACE(c.typed);
+            reset_game_state();
+            cell_at(maze, 0, 0, default_cell, NORTH).contents.coins = coins;
+            EXPECT_EQ(complete_command(c.typed).candidates, c.candidates);
+        }
+    }
+}
+
 TEST_F(CompletionTest, ChangesNothingInTheGame)
 {
     lay_out(1.5f);
@@ -110,7 +173,7 @@ TEST_F(CompletionTest, ChangesNothingInTheGame)
     const ItemPile carried_before = inventory;
     const std::uint64_t random_before = random_state();
     for (const char* typed : {"", "get ", "get all ", "ga ", "drop ", "la ", "look in all ",
-                              "get iron cap, cap, ", "drop 2 s", "n"})
+                              "get iron cap, cap, ", "get  cap 1", "get zzz, c", "drop 2 s", "n"})
         complete_command(typed);
     EXPECT_EQ(random_state(), random_before);
     EXPECT_EQ(life, START_LIFE);

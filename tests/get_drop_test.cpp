@@ -182,6 +182,9 @@ TEST_F(GetDropTest, FailedGetSaysWhatIsNotHere)
         {cmd_get, "cap, sceptre", caps_and_gold, 0,
          "Nothing moved!\nThere is no cap, sceptre here!\n"},
         {cmd_get, "all 5 gold", caps_and_gold, 0, "Nothing moved!\nThere is no 5 gold here!\n"},
+        // A count of 0 moves nothing, so a list holding one takes nothing at all.
+        {cmd_get, "tie, 0 copper", pile({STEEL_TIE}, {0, 0, 0, 0, 5, 0}), 0,
+         "Nothing moved!\nThere is no tie, 0 copper here!\n"},
         // Only "all" and a single blank make the all form; what follows is kept as typed.
         {cmd_get, "all  cap", caps_and_gold, 0, "Nothing moved!\nThere is no  cap here!\n"},
         {cmd_get, "All cap", caps_and_gold, 0, "Nothing moved!\nThere is no All cap here!\n"},

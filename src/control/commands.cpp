@@ -35,6 +35,15 @@ AfterCommand after_step(bool taken)
     return taken ? AfterCommand::LOOK_VIEW : AfterCommand::PROMPT;
 }
 
+// One instance a direction, so the table's rows tell which way they step.
+template <Direction direction>
+AfterCommand step(std::string_view /*rest*/)
+{
+    return after_step(move_player(direction));
+}
+
+constexpr std::array<Action, 4> step_actions{step<NORTH>, step<SOUTH>, step<WEST>, step<EAST>};
+
 AfterCommand refuse(std::string_view message)
 {
     out_line(message);
@@ -46,10 +55,10 @@ AfterCommand refuse(std::string_view message)
 // clang-format off
 const std::array<CommandRow, 21> command_table{{
     {Match::EXACT, {"i", "inv", "inventory"}, Names::NONE, [](std::string_view) { show_inventory(); return AfterCommand::PROMPT; }},
-    {Match::EXACT, {"n", "north", "go n", "go north"}, Names::NONE, [](std::string_view) { return after_step(move_player(NORTH)); }},
-    {Match::EXACT, {"s", "south", "go s", "go south"}, Names::NONE, [](std::string_view) { return after_step(move_player(SOUTH)); }},
-    {Match::EXACT, {"w", "west", "go w", "go west"}, Names::NONE, [](std::string_view) { return after_step(move_player(WEST)); }},
-    {Match::EXACT, {"e", "east", "go e", "go east"}, Names::NONE, [](std::string_view) { return after_step(move_player(EAST)); }},
+    {Match::EXACT, {"n", "north", "go n", "go north"}, Names::NONE, step<NORTH>},
+    {Match::EXACT, {"s", "south", "go s", "go south"}, Names::NONE, step<SOUTH>},
+    {Match::EXACT, {"w", "west", "go w", "go west"}, Names::NONE, step<WEST>},
+    {Match::EXACT, {"e", "east", "go e", "go east"}, Names::NONE, step<EAST>},
     {Match::EXACT, {"sw", "nw", "se", "ne"}, Names::NONE, [](std::string_view) { return refuse("The concept of diagonal movements makes you squeasy."); }},
     {Match::PREFIX, {"wear", "wield"}, Names::NONE, [](std::string_view) { return refuse("You are scavenging for survival and not playing an RPG character."); }},
     {Match::EXACT, {"l", "look"}, Names::NONE, [](std::string_view) { return AfterCommand::LOOK_VIEW; }},
@@ -115,6 +124,20 @@ const std::vector<CommandWord>& command_words()
         return all;
     }();
     return words;
+}
+
+std::string_view step_command(Direction direction)
+{
+    for (const CommandRow& row : command_table)
+        if (row.action == step_actions[direction]) return row.literals[0];
+    return {};
+}
+
+std::string_view first_command_naming(Names names)
+{
+    for (const CommandWord& word : command_words())
+        if (word.names == names) return word.literal;
+    return {};
 }
 
 std::optional<CommandWord> command_for(std::string_view line)

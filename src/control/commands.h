@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "maze/cell.h"
+
 namespace starveling {
 
 // The session reads it itself, before the table: it ends the game.
@@ -28,6 +30,10 @@ struct CommandWord {
 };
 // Every literal the game answers, "quit" included, in the order they are tried.
 const std::vector<CommandWord>& command_words();
+// The shortest line that steps that way ("n").
+std::string_view step_command(Direction direction);
+// The first literal, in the order they are tried, that names things so ("get ").
+std::string_view first_command_naming(Names names);
 // The word a line runs as: the first that matches it, as the loop tries them.
 std::optional<CommandWord> command_for(std::string_view line);
 

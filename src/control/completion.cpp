@@ -1,10 +1,11 @@
 // Completion from the dispatch table and from the piles a command names things in. Every
-// name offered is one the game's own matching accepts, tried on copies of the piles.
+// name offered is one the game's own matching accepts, tried on copies of the piles, and
+// a list is split, "all" read and the chest named by the game's own rules.
 #include "control/completion.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,15 +17,12 @@
 #include "items/counts.h"
 #include "items/matching.h"
 #include "items/naming.h"
+#include "maze/cell.h"
 #include "maze/store.h"
 
 namespace starveling {
 
 namespace {
-
-constexpr std::string_view ALL = "all";
-constexpr std::string_view ALL_PREFIX = "all ";
-constexpr std::string_view CHEST = "chest";
 
 // The text that would replace the typed text from start on.
 struct Candidate {
@@ -48,41 +46,44 @@ const ItemPile& pile_here()
     return cell != nullptr ? cell->contents : nothing;
 }
 
-bool closed_chest_here()
+std::size_t words_in_form(int form)
 {
-    const MazeCell* cell = here();
-    return cell != nullptr && cell->chest_strength > 0;
+    const NameWords words = item_name_words(Item{}, form);
+    return static_cast<std::size_t>(std::count_if(
+        words.begin(), words.end(), [](std::string_view word) { return !word.empty(); }));
 }
 
-// The forms a thing is named by, the fullest first ("good iron cap", "iron cap",
-// "good cap", "cap"). A listing shows each thing once, by the fullest of them
-// that goes on from what was typed.
-constexpr int FORMS_FULLEST_FIRST[] = {3, 2, 4, 1};
-
-// Each item's name in one form; outside "all" the second and later items of
-// one name carry the count that picks them ("fur crown 2").
-std::vector<std::string> names_in_form(const ItemPile& pile, int form, bool all)
+// The forms matching tries, those of more words first ("good iron cap", then
+// "good cap" and "iron cap", then "cap"): a listing shows each thing once, by
+// the fullest of them that goes on from what was typed.
+const std::array<int, NAME_FORMS_TRIED.size()>& forms_fullest_first()
 {
-    std::vector<std::string> names;
-    std::map<std::string, int> seen;
-    for (const Item& item : pile.items) {
-        std::string name = item_name_form(item, form);
-        int rank = ++seen[name];
-        if (!all && rank > 1) name.append(1, ' ').append(std::to_string(rank));
-        names.push_back(std::move(name));
-    }
-    return names;
+    static const std::array<int, NAME_FORMS_TRIED.size()> forms = [] {
+        std::array<int, NAME_FORMS_TRIED.size()> sorted = NAME_FORMS_TRIED;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](int a, int b) { return words_in_form(a) > words_in_form(b); });
+        return sorted;
+    }();
+    return forms;
 }
 
-// The first of a thing's names that goes on from the typed text and that the
-// game accepts, or nothing.
-template <typename Accepts>
-std::optional<std::string> first_going_on(const std::vector<std::string>& names,
-                                          std::string_view typed, const Accepts& accepts)
+// How many items up to and including position p share its name in the form:
+// the count that picks it.
+std::int32_t rank_in_form(const ItemPile& pile, std::size_t p, int form)
 {
-    for (const std::string& name : names)
-        if (name.starts_with(typed) && accepts(name)) return name;
-    return std::nullopt;
+    const NameWords words = item_name_words(pile.items[p], form);
+    std::int32_t rank = 0;
+    for (std::size_t q = 0; q <= p; ++q) rank += item_name_words(pile.items[q], form) == words;
+    return rank;
+}
+
+// "fur crown 2": the count that picks the item among those of its name.
+std::string counted_name(const Item& item, int form, std::int32_t rank)
+{
+    std::string name = item_name_form(item, form);
+    name += ' ';
+    name += std::to_string(rank);
+    return name;
 }
 
 // An article is offered once the player has typed it: matching takes either
@@ -98,60 +99,50 @@ std::vector<std::string> with_typed_article(const std::vector<std::string>& name
     return texts;
 }
 
+// The first of a thing's names that goes on from the typed text and that the
+// game accepts, or nothing.
+template <typename Accepts>
+std::optional<std::string> first_going_on(const std::vector<std::string>& names,
+                                          std::string_view typed, const Accepts& accepts)
+{
+    for (const std::string& name : names)
+        if (name.starts_with(typed) && accepts(name)) return name;
+    return std::nullopt;
+}
+
 // One name for each item of the pile that goes on from the typed text.
 template <typename Accepts>
-std::vector<std::string> item_names_from(const ItemPile& pile, std::string_view typed, bool all,
-                                         const Accepts& accepts)
+void add_item_names(const ItemPile& pile, std::string_view typed, bool all, const Accepts& accepts,
+                    std::vector<std::string>& names)
 {
-    std::vector<std::vector<std::string>> by_form;
-    for (int form : FORMS_FULLEST_FIRST) by_form.push_back(names_in_form(pile, form, all));
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < pile.items.size(); ++i) {
-        std::vector<std::string> forms;
-        forms.reserve(by_form.size());
-        for (const std::vector<std::string>& form : by_form) forms.push_back(form[i]);
-        if (auto name = first_going_on(with_typed_article(forms, typed), typed, accepts))
-            names.push_back(std::move(*name));
-    }
-    return names;
-}
-
-// One name for each kind of coin in the pile that goes on from the typed text,
-// its word alone before the word with "coin" or "coins" for as many as are
-// meant, and "coins" for any kind. A count typed before them ("5 ") leads each.
-template <typename Accepts>
-std::vector<std::string> coin_names_from(const ItemPile& pile, const CoinCount& count,
-                                         std::string_view count_text, std::string_view typed,
-                                         const Accepts& accepts)
-{
-    std::vector<std::string> names;
-    bool any_coin = false;
-    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
-        if (pile.coins[kind] <= 0) continue;
-        any_coin = true;
-        bool one = count.has_count ? count.count == 1 : pile.coins[kind] == 1;
-        std::string word = std::string(count_text) + std::string(coin_kinds[kind].name);
-        std::string singular = word + " coin";
-        std::string plural = word + " coins";
-        std::vector<std::string> forms =
-            one ? std::vector{word, singular, plural} : std::vector{word, plural, singular};
+    for (std::size_t p = 0; p < pile.items.size(); ++p) {
+        std::vector<std::string> forms = with_typed_article(item_names(pile, p, all), typed);
         if (auto name = first_going_on(forms, typed, accepts)) names.push_back(std::move(*name));
     }
-    std::string all_coins = std::string(count_text) + "coins";
-    if (any_coin && all_coins.starts_with(typed) && accepts(all_coins))
-        names.push_back(std::move(all_coins));
-    return names;
 }
 
-// The names of a pile that go on from the typed text, one for each thing and
-// coin kind, and "coins" for every coin there.
+// One name for each heap of coins in the pile that goes on from the typed
+// text; a count typed before the names ("5 ") leads each of them.
+template <typename Accepts>
+void add_coin_names(const ItemPile& pile, const CoinCount& count, std::string_view count_text,
+                    std::string_view typed, const Accepts& accepts, std::vector<std::string>& names)
+{
+    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
+        if (pile.coins[kind] <= 0) continue;
+        bool one = count.has_count ? count.count == 1 : pile.coins[kind] == 1;
+        if (auto name = first_going_on(coin_names(pile, kind, count_text, one), typed, accepts))
+            names.push_back(std::move(*name));
+    }
+}
+
+// The names of a pile that go on from the typed text, one for each thing.
 template <typename Accepts>
 std::vector<std::string> names_from(const ItemPile& pile, std::string_view typed, bool all,
                                     const Accepts& accepts)
 {
-    std::vector<std::string> names = item_names_from(pile, typed, all, accepts);
-    for (std::string& name : coin_names_from(pile, CoinCount{false, 0, {}}, "", typed, accepts))
-        names.push_back(std::move(name));
+    std::vector<std::string> names;
+    add_item_names(pile, typed, all, accepts, names);
+    add_coin_names(pile, CoinCount{false, 0, {}}, "", typed, accepts, names);
     return names;
 }
 
@@ -167,59 +158,63 @@ bool moves_from(const ItemPile& pile, std::string_view name, bool all)
 // "5 gold": a count of one kind, read as the transfer reads it, never more
 // than there are.
 template <typename Accepts>
-std::vector<std::string> counted_coin_names(const ItemPile& pile, std::string_view typed,
-                                            const Accepts& accepts)
+void add_counted_coin_names(const ItemPile& pile, std::string_view typed, const Accepts& accepts,
+                            std::vector<std::string>& names)
 {
     CoinCount count = read_coin_count(typed);
-    if (!count.has_count) return {};
+    if (!count.has_count) return;
     std::string count_text(typed.substr(0, typed.size() - count.coin_name.size()));
     if (count.coin_name.empty() && !count_text.ends_with(' ')) count_text += ' ';
-    return coin_names_from(pile, count, count_text, typed, accepts);
+    add_coin_names(pile, count, count_text, typed, accepts, names);
 }
 
 void offer_moved(const ItemPile& pile, NameSpot spot, bool all, std::vector<Candidate>& found)
 {
     auto moves = [&](std::string_view name) { return moves_from(pile, name, all); };
     std::vector<std::string> names = names_from(pile, spot.text, all, moves);
-    for (std::string& name : counted_coin_names(pile, spot.text, moves))
-        names.push_back(std::move(name));
+    add_counted_coin_names(pile, spot.text, moves, names);
     for (std::string& name : names) found.push_back({spot.start, std::move(name)});
 }
 
-// A comma list moves its names in turn, so each name is completed against
-// what the names before it would leave.
-NameSpot after_listed_names(ItemPile& pile, std::string_view names, std::size_t start)
+// A comma list moves its names in turn, so the name being typed is completed
+// against what the names before it leave. Split as the transfer splits it;
+// when a name before it moves nothing the game refuses the whole list, and
+// there is nothing to offer.
+std::optional<NameSpot> after_listed_names(ItemPile& pile, NameSpot list)
 {
-    std::size_t comma = names.rfind(',');
-    if (comma == std::string_view::npos) return {names, start};
+    NameSpot typed{list.text.substr(list.text.size()), list.start + list.text.size()};
     ItemPile taken;
     MovedList moved;
-    for (std::size_t i = 0; i < comma;) {
-        std::size_t end = std::min(names.find(',', i), comma);
-        std::string_view name = names.substr(i, end - i);
-        while (name.starts_with(' ')) name.remove_prefix(1);
-        while (name.ends_with(' ')) name.remove_suffix(1);
-        move_one(pile, taken, name, moved, false);
-        i = end + 1;
-    }
-    std::size_t next = comma + 1;
-    while (next < names.size() && names[next] == ' ') ++next;
-    return {names.substr(next), start + next};
+    bool all_move = visit_list_elements(list.text, [&](const ListElement& element) {
+        if (!element.last) return move_one(pile, taken, element.name, moved, false);
+        // Its trailing blanks are still being typed.
+        typed = {list.text.substr(element.start), list.start + element.start};
+        return true;
+    });
+    if (!all_move) return std::nullopt;
+    return typed;
+}
+
+// The name after "all ", where the typed text starts so; "all" alone is still
+// the word being typed.
+std::optional<NameSpot> after_all(NameSpot spot)
+{
+    std::string_view name = spot.text;
+    if (spot.text == ALL_WORD || !take_all_prefix(name)) return std::nullopt;
+    return NameSpot{name, spot.start + (spot.text.size() - name.size())};
 }
 
 // get and drop: "all", "all " and a name, or a comma list of names.
 void offer_transfer(const ItemPile& source, NameSpot spot, std::vector<Candidate>& found)
 {
-    if (spot.text.starts_with(ALL_PREFIX)) {
-        offer_moved(source, {spot.text.substr(ALL_PREFIX.size()), spot.start + ALL_PREFIX.size()},
-                    true, found);
+    if (auto name = after_all(spot)) {
+        offer_moved(source, *name, true, found);
         return;
     }
-    if (ALL.starts_with(spot.text) && moves_from(source, "", true))
-        found.push_back({spot.start, std::string(ALL)});
+    if (ALL_WORD.starts_with(spot.text) && moves_from(source, "", true))
+        found.push_back({spot.start, std::string(ALL_WORD)});
     ItemPile left = source;
-    NameSpot last = after_listed_names(left, spot.text, spot.start);
-    offer_moved(left, last, false, found);
+    if (auto last = after_listed_names(left, spot)) offer_moved(left, *last, false, found);
 }
 
 // Look at searches what is carried, then what lies here, and answers for a closed chest.
@@ -229,22 +224,25 @@ bool seen(std::string_view name, bool all)
         if (match_item(*pile, name, all, 0) != NOT_FOUND) return true;
         if (match_coin_kind(*pile, name, all, 0) != NOT_FOUND) return true;
     }
-    return (name == CHEST || (all && name.empty())) && closed_chest_here();
+    const MazeCell* cell = here();
+    if (cell == nullptr) return false;
+    return names_closed_chest(*cell, name) || (all && name.empty() && has_closed_chest(*cell));
 }
 
 void offer_seen(NameSpot spot, std::vector<Candidate>& found)
 {
-    bool all = spot.text.starts_with(ALL_PREFIX);
+    std::optional<NameSpot> after = after_all(spot);
+    bool all = after.has_value();
     if (all) {
-        spot = {spot.text.substr(ALL_PREFIX.size()), spot.start + ALL_PREFIX.size()};
-    } else if (ALL.starts_with(spot.text) && seen("", true)) {
-        found.push_back({spot.start, std::string(ALL)});
+        spot = *after;
+    } else if (ALL_WORD.starts_with(spot.text) && seen("", true)) {
+        found.push_back({spot.start, std::string(ALL_WORD)});
     }
     auto sees = [&](std::string_view name) { return seen(name, all); };
     std::vector<std::string> names = names_from(inventory, spot.text, all, sees);
     for (std::string& name : names_from(pile_here(), spot.text, all, sees))
         names.push_back(std::move(name));
-    if (CHEST.starts_with(spot.text) && seen(CHEST, all)) names.emplace_back(CHEST);
+    if (CHEST_NAME.starts_with(spot.text) && seen(CHEST_NAME, all)) names.emplace_back(CHEST_NAME);
     for (std::string& name : names) found.push_back({spot.start, std::move(name)});
 }
 
@@ -287,6 +285,67 @@ Completions gathered(std::string_view typed, std::vector<Candidate> found)
 }
 
 }  // namespace
+
+std::vector<std::string> item_names(const ItemPile& pile, std::size_t p, bool all)
+{
+    std::vector<std::string> names;
+    for (int form : forms_fullest_first()) {
+        if (all) {
+            names.push_back(item_name_form(pile.items[p], form));
+            continue;
+        }
+        std::int32_t rank = rank_in_form(pile, p, form);
+        if (rank == 1) names.push_back(item_name_form(pile.items[p], form));
+        names.push_back(counted_name(pile.items[p], form, rank));
+    }
+    return names;
+}
+
+std::vector<std::string> coin_names(const ItemPile& pile, int kind, std::string_view count_text,
+                                    bool one)
+{
+    std::string word = std::string(count_text) + std::string(coin_kinds[kind].name);
+    std::string singular = word + " coin";
+    std::string plural = word + " coins";
+    std::vector<std::string> names =
+        one ? std::vector{std::move(singular), std::move(plural), word}
+            : std::vector{std::move(plural), std::move(singular), word};
+    if (match_coin_kind(pile, "coins", false, 0) == kind)
+        names.push_back(std::string(count_text) + "coins");
+    return names;
+}
+
+// Only the first name that picks the thing is built: a program asks for these
+// before every step.
+std::vector<std::string> thing_names(const ItemPile& pile)
+{
+    std::vector<std::string> names;
+    for (std::size_t p = 0; p < pile.items.size(); ++p) {
+        auto picks = [&](std::string_view name) {
+            return match_item(pile, name, false, 0) == static_cast<int>(p) &&
+                   match_coin_kind(pile, name, false, 0) == NOT_FOUND;
+        };
+        for (int form : forms_fullest_first()) {
+            std::int32_t rank = rank_in_form(pile, p, form);
+            std::string name = rank == 1 ? item_name_form(pile.items[p], form)
+                                         : counted_name(pile.items[p], form, rank);
+            if (!picks(name)) continue;
+            names.push_back(std::move(name));
+            break;
+        }
+    }
+    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
+        if (pile.coins[kind] <= 0) continue;
+        auto picks = [&](std::string_view name) {
+            return match_coin_kind(pile, name, false, 0) == kind &&
+                   match_item(pile, name, false, 0) == NOT_FOUND;
+        };
+        if (auto name =
+                first_going_on(coin_names(pile, kind, "", pile.coins[kind] == 1), "", picks))
+            names.push_back(std::move(*name));
+    }
+    return names;
+}
 
 Completions complete_command(std::string_view typed)
 {

@@ -1,14 +1,32 @@
 // Tab completion of commands and of the names of the things a command may name.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/line_editor.h"
+#include "items/catalogue.h"
 
 namespace starveling {
 
 // The candidates for the text before the cursor. It reads the game and never
 // changes it: no cell is made, no number drawn, no life spent.
 Completions complete_command(std::string_view typed);
+
+// The names the game takes for the item at position p, fullest first. Outside
+// "all" each carries the count that picks it among the items before it of that
+// name ("fur crown 2"), and the first of a name its count of 1 as well.
+std::vector<std::string> item_names(const ItemPile& pile, std::size_t p, bool all);
+// The names of a heap of one kind of coin, fullest first: the word with "coin"
+// or "coins" as one or many are meant, the word alone, and "coins" for the
+// heap that word picks. count_text leads each ("5 ").
+std::vector<std::string> coin_names(const ItemPile& pile, int kind, std::string_view count_text,
+                                    bool one);
+// One name for each thing in the pile that the game's matching takes to that
+// thing and no other: the items in pile order, then the heaps of coins in the
+// order of their kinds.
+std::vector<std::string> thing_names(const ItemPile& pile);
 
 }  // namespace starveling

@@ -67,7 +67,7 @@ float weakened_strength(float strength, std::int32_t r)
 void pry_chest()
 {
     MazeCell& cell = player_cell();
-    if (!(cell.chest_strength > 0)) {
+    if (!has_closed_chest(cell)) {
         out_line("Open what? There's nothing openable here.");
         return;
     }
@@ -75,7 +75,7 @@ void pry_chest()
     drain_life(PRY_COST);
     weaken(cell);
     maybe_sprain();
-    if (cell.chest_strength > 0) {
+    if (has_closed_chest(cell)) {
         out_line("The chest resists your meddling! Try harder.");
         return;
     }

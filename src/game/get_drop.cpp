@@ -8,6 +8,7 @@
 #include "game/transfer.h"
 #include "items/english.h"
 #include "items/matching.h"
+#include "maze/cell.h"
 
 namespace starveling {
 
@@ -28,7 +29,7 @@ std::int32_t charge(std::int32_t per_thing, const MovedList& moved)
 void get_named(std::string_view argument, bool all)
 {
     MazeCell& here = player_cell();
-    if (argument == "chest" && here.chest_strength > 0) {
+    if (names_closed_chest(here, argument)) {
         out_line("You cannot take the chest.");
         return;
     }

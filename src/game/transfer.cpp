@@ -45,22 +45,12 @@ bool move_coins(ItemPile& source, ItemPile& destination, const CoinCount& reques
     return true;
 }
 
-// The comma split: blanks around an element go, an element may come out empty,
-// and a comma at the very end of the text adds no element.
 bool move_each_element(ItemPile& source, ItemPile& destination, std::string_view names,
                        MovedList& moved)
 {
-    std::size_t i = 0;
-    while (i < names.size()) {
-        while (i < names.size() && names[i] == ' ') ++i;
-        std::size_t end = std::min(names.find(',', i), names.size());
-        std::size_t last = end;
-        while (last > i && names[last - 1] == ' ') --last;
-        if (!move_one(source, destination, names.substr(i, last - i), moved, false)) return false;
-        i = end;
-        if (i < names.size()) ++i;
-    }
-    return true;
+    return visit_list_elements(names, [&](const ListElement& element) {
+        return move_one(source, destination, element.name, moved, false);
+    });
 }
 
 }  // namespace

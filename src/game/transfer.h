@@ -1,6 +1,7 @@
 // Moving named things between two piles, all of them or none.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,5 +19,33 @@ MovedList transfer_items(ItemPile& source, ItemPile& destination, std::string_vi
 // Moves what one name denotes; leaves partial moves in place even when it fails.
 bool move_one(ItemPile& source, ItemPile& destination, std::string_view name, MovedList& moved,
               bool all);
+
+// One element of a comma list, the blanks around it gone. The last element is
+// the one the end of the text closes rather than a comma.
+struct ListElement {
+    std::string_view name;
+    std::size_t start;  // where the name begins in the list
+    bool last;
+};
+
+// The comma split of get and drop: blanks around an element go, an element may
+// come out empty, and a comma at the very end of the text adds no element.
+// Visits the elements in order until visit returns false; returns whether it
+// never did. Completion splits with it too, so a list is read one way only.
+template <class Visit>
+bool visit_list_elements(std::string_view names, Visit&& visit)
+{
+    std::size_t i = 0;
+    while (i < names.size()) {
+        while (i < names.size() && names[i] == ' ') ++i;
+        std::size_t end = std::min(names.find(',', i), names.size());
+        std::size_t last = end;
+        while (last > i && names[last - 1] == ' ') --last;
+        if (!visit(ListElement{names.substr(i, last - i), i, end == names.size()})) return false;
+        i = end;
+        if (i < names.size()) ++i;
+    }
+    return true;
+}
 
 }  // namespace starveling

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "items/counts.h"
 #include "items/naming.h"
@@ -80,13 +81,11 @@ int match_coin_kind(const ItemPile& pile, std::string_view name, bool match_empt
     return NOT_FOUND;
 }
 
-// The forms are tried from the most to the least specific, and a count counts
-// matches of one form only.
 int match_item(const ItemPile& pile, std::string_view name, bool match_empty, int start)
 {
     CountSuffix typed = read_count_suffix(name);
     Readings readings = readings_of(typed.base);
-    for (int form = 4; form >= 1; --form) {
+    for (int form : NAME_FORMS_TRIED) {
         std::int32_t hits = 0;
         for (std::size_t p = static_cast<unsigned>(start); p < pile.items.size(); ++p) {
             bool matches = (typed.base.empty() && match_empty) ||
@@ -100,11 +99,11 @@ int match_item(const ItemPile& pile, std::string_view name, bool match_empty, in
 
 bool take_all_prefix(std::string_view& name)
 {
-    if (name == "all") {
-        name = {};
-        return true;
-    }
-    return consume(name, "all ");
+    if (!name.starts_with(ALL_WORD)) return false;
+    std::string_view rest = name.substr(ALL_WORD.size());
+    if (!rest.empty() && !consume(rest, " ")) return false;
+    name = rest;
+    return true;
 }
 
 }  // namespace starveling

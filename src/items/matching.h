@@ -1,6 +1,7 @@
 // Turning one typed name into a coin kind or an item position in a pile.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,12 @@
 namespace starveling {
 
 inline constexpr int NOT_FOUND = -1;
+
+// The word that asks for every match instead of the first.
+inline constexpr std::string_view ALL_WORD = "all";
+// The forms of an item's name (item_name_form) in the order a name is tried
+// against them; a count counts the matches of one form only.
+inline constexpr std::array<int, 4> NAME_FORMS_TRIED{4, 3, 2, 1};
 
 // The first coin kind at or after start that the name denotes and the pile holds.
 int match_coin_kind(const ItemPile& pile, std::string_view name, bool match_empty, int start);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "items/catalogue.h"
 
@@ -26,6 +27,15 @@ struct MazeCell {
     std::int32_t heading = NORTH;
     ItemPile contents;
 };
+
+// The one rule for the chest: closed while its strength is above 0, and then
+// the name "chest" denotes it, for looking at and for the refusal to take it.
+inline constexpr std::string_view CHEST_NAME = "chest";
+inline bool has_closed_chest(const MazeCell& cell) { return cell.chest_strength > 0; }
+inline bool names_closed_chest(const MazeCell& cell, std::string_view name)
+{
+    return name == CHEST_NAME && has_closed_chest(cell);
+}
 
 // The shift and XOR act on the bit patterns; the top 12 bits of x fall off.
 constexpr std::uint32_t cell_seed(std::int32_t x, std::int32_t y)

@@ -8,6 +8,7 @@
 
 #include "game/state.h"
 #include "items/naming.h"
+#include "maze/cell.h"
 #include "maze/store.h"
 #include "views/panel.h"
 
@@ -63,7 +64,7 @@ Surroundings reveal()
 char glyph_of(const MazeCell& cell)
 {
     if (cell.is_wall != 0) return '#';
-    if (cell.chest_strength > 0) return 'c';
+    if (has_closed_chest(cell)) return 'c';
     if (!pile_is_empty(cell.contents) && pile_value(cell.contents) != ext_from_int(0)) return 'i';
     return '.';
 }
@@ -125,7 +126,7 @@ void print_cell_lines(SidePanel& panel, const Surroundings& seen)
     const MazeCell& here = *seen.here;
     print_with_panel(panel, tunnel_line(here));
     print_with_panel(panel, exits_line(seen));
-    bool has_chest = here.chest_strength > 0;
+    bool has_chest = has_closed_chest(here);
     if (has_chest || pile_value(here.contents) > ext_from_int(0)) print_with_panel(panel, "\n");
     if (has_chest) print_with_panel(panel, "a chest\n");
     for (const Item& item : here.contents.items)

@@ -9,6 +9,7 @@
 #include "items/food.h"
 #include "items/matching.h"
 #include "items/naming.h"
+#include "maze/cell.h"
 
 namespace starveling {
 
@@ -79,10 +80,9 @@ void search_piles(const ItemPile& here, Search& search)
 
 void report_nothing_found(const MazeCell& here, const Search& search)
 {
-    bool closed_chest = here.chest_strength > 0;
-    if (search.all_mode && search.name.empty() && closed_chest) {
+    if (search.all_mode && search.name.empty() && has_closed_chest(here)) {
         out_line("You see a closed chest here. You can try to <open> it.");
-    } else if (search.name == "chest" && closed_chest) {
+    } else if (names_closed_chest(here, search.name)) {
         out_line(search.look_in
                      ? "The chest is closed. You cannot see inside. You can try to <open> it."
                      : "There is a chest here. It is closed. You can try to <open> it.");

@@ -1,0 +1,29 @@
+// The valid actions of one state, for a program that asks for them before every step.
+#include <benchmark/benchmark.h>
+
+#include "control/actions.h"
+#include "game/state.h"
+#include "maze/store.h"
+#include "support.h"
+#include "views/look.h"
+
+namespace starveling::bench {
+
+namespace {
+
+// The start cell after its view, with range(0) things lying there and range(1) carried.
+void BM_ValidActions(benchmark::State& state)
+{
+    start_quiet_game();
+    show_look_view();
+    discard_output();
+    player_cell().contents = varied_pile(static_cast<int>(state.range(0)));
+    inventory = varied_pile(static_cast<int>(state.range(1)));
+    for (auto _ : state) benchmark::DoNotOptimize(valid_actions());
+    reset_game_state();
+}
+BENCHMARK(BM_ValidActions)->Args({0, 0})->Args({3, 5})->Args({5, 20});
+
+}  // namespace
+
+}  // namespace starveling::bench

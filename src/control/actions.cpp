@@ -1,0 +1,91 @@
+// Valid actions from the dispatch table, the exits of the cells already made and the
+// names completion gives each thing, so that no command is tried to find them.
+#include "control/actions.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "control/commands.h"
+#include "control/completion.h"
+#include "game/state.h"
+#include "items/matching.h"
+#include "maze/cell.h"
+#include "maze/store.h"
+
+namespace starveling {
+
+namespace {
+
+constexpr std::string_view OPEN = "open";
+constexpr std::array<std::string_view, 3> ALWAYS{"l", "i", "quit"};
+
+// The look view has made the four neighbours; a neighbour not made yet cannot
+// be known without making it, and is left out.
+void add_steps(std::vector<std::string>& actions)
+{
+    for (Direction direction : {NORTH, SOUTH, WEST, EAST}) {
+        Offset step = direction_offsets[direction];
+        const MazeCell* next = find_cell(maze, pos_x + step.dx, pos_y + step.dy);
+        if (next != nullptr && next->is_wall == 0) actions.emplace_back(step_command(direction));
+    }
+}
+
+std::string joined(std::string_view command, std::string_view name)
+{
+    std::string line(command);
+    line += name;
+    return line;
+}
+
+// One line for each thing of the pile, and one for all of them.
+void add_transfers(std::vector<std::string>& actions, Names names, const ItemPile& pile,
+                   const std::vector<std::string>& things)
+{
+    std::string_view command = first_command_naming(names);
+    for (const std::string& thing : things) actions.push_back(joined(command, thing));
+    if (!pile_is_empty(pile)) actions.push_back(joined(command, ALL_WORD));
+}
+
+// Looking finds what is carried before what lies here, so a thing here named as
+// a carried one is looked at through that one's line; each line comes once.
+void add_looks(std::vector<std::string>& actions, const std::vector<std::string>& carried,
+               const std::vector<std::string>& lying, bool chest)
+{
+    std::string_view command = first_command_naming(Names::SEEN);
+    std::size_t first = actions.size();
+    for (const std::vector<std::string>* things : {&carried, &lying}) {
+        for (const std::string& thing : *things) {
+            std::string line = joined(command, thing);
+            if (std::find(actions.begin() + static_cast<std::ptrdiff_t>(first), actions.end(),
+                          line) == actions.end())
+                actions.push_back(std::move(line));
+        }
+    }
+    if (chest) actions.push_back(joined(command, CHEST_NAME));
+}
+
+}  // namespace
+
+std::vector<std::string> valid_actions()
+{
+    std::vector<std::string> actions;
+    if (life < 1) return actions;
+    add_steps(actions);
+    static const MazeCell nowhere;
+    const MazeCell* found = find_cell(maze, pos_x, pos_y);
+    const MazeCell& here = found != nullptr ? *found : nowhere;
+    bool chest = has_closed_chest(here);
+    if (chest) actions.emplace_back(OPEN);
+    std::vector<std::string> lying = thing_names(here.contents);
+    std::vector<std::string> carried = thing_names(inventory);
+    add_transfers(actions, Names::LYING_HERE, here.contents, lying);
+    add_transfers(actions, Names::CARRIED, inventory, carried);
+    add_looks(actions, carried, lying, chest);
+    actions.insert(actions.end(), ALWAYS.begin(), ALWAYS.end());
+    return actions;
+}
+
+}  // namespace starveling
