@@ -10,13 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "control/actions.h"
 #include "control/completion.h"
 #include "control/session.h"
 #include "core/console.h"
-#if __has_include("control/actions.h")
-#include "control/actions.h"
-#define STARVELING_HAS_VALID_ACTIONS 1
-#endif  // TODO: drop the test once control/actions.h is on main
 
 namespace py = pybind11;
 
@@ -318,7 +315,6 @@ PYBIND11_MODULE(_game, module)
             },
             "(x, y): east and south count up, as the game counts them")
         .def_property_readonly("binary", [](const Game& game) { return game.binary; })
-#ifdef STARVELING_HAS_VALID_ACTIONS
         .def(
             "valid_actions",
             [](Game& game) {
@@ -327,7 +323,6 @@ PYBIND11_MODULE(_game, module)
             },
             "valid_actions() -> list[str]: one command line for each distinct thing the\n"
             "player can do now, none of which the game refuses. Changes nothing.")
-#endif
         .def(
             "complete",
             [](Game& game, py::handle text) {

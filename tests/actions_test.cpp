@@ -13,6 +13,7 @@
 
 #include "control/actions.h"
 #include "control/commands.h"
+#include "control/session.h"
 #include "core/console.h"
 #include "core/random.h"
 #include "game/rules.h"

@@ -89,7 +89,8 @@ def test_many_copies_live_at_once_each_its_own():
 
 @pytest.mark.parametrize("spoil", [
     lambda data: data.replace(b"starveling game 1", b"starveling game 9"),
-    lambda data: data.replace(b"starveling game 1\n", b"starveling game 1\n\xff\xff"),
+    # The last command, none yet, said to be longer than all that follows it.
+    lambda data: data.replace(b"starveling game 1\n\0\0\0\0", b"starveling game 1\n\xff\xff\xff\0"),
 ])
 def test_bytes_no_game_wrote_are_refused(spoil):
     data = pickle.dumps(starveling.Game(), pickle.HIGHEST_PROTOCOL)
