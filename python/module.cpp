@@ -319,10 +319,13 @@ PYBIND11_MODULE(_game, module)
             "valid_actions",
             [](Game& game) {
                 play(game);
-                return texts_of(valid_actions());
+                // A game ended by "quit" or by its end of input still has life
+                // left, and the game would list what it could do.
+                return session_over() ? py::list() : texts_of(valid_actions());
             },
             "valid_actions() -> list[str]: one command line for each distinct thing the\n"
-            "player can do now, none of which the game refuses. Changes nothing.")
+            "player can do now, none of which the game refuses; none once the game is over.\n"
+            "Changes nothing.")
         .def(
             "complete",
             [](Game& game, py::handle text) {
