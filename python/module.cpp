@@ -32,6 +32,9 @@ const char* const MODULE_DOC =
 struct Game {
     SavedGame saved;
     bool binary = false;
+    // The worth after the last step, so the next step's reward needs one
+    // valuation, not two; nothing but a step changes what is carried.
+    std::optional<double> worth;
 
     Game() = default;
     Game(const Game&) = delete;
@@ -160,6 +163,7 @@ py::tuple game_reset(Game& game)
 {
     set_aside(game);
     game.saved = SavedGame{};
+    game.worth.reset();
     play(game);
     session_start();
     std::string text = console_take_output();
@@ -179,9 +183,10 @@ py::tuple game_step(Game& game, py::handle action)
     Line line = line_of(action, "an action");
     play(game);
     refuse_if_over();
-    double before = session_standing().worth;
+    double before = game.worth ? *game.worth : session_standing().worth;
     session_play_line(line.text);
     SessionStanding after = session_standing();
+    game.worth = after.worth;
     py::object reply = observation(game, console_peek_output());
     console_clear_output();
     py::object info = info_of(after);
@@ -239,6 +244,7 @@ std::unique_ptr<Game> game_clone(Game& game)
     auto copy = std::make_unique<Game>();
     copy->saved = copy_saved_game(game.saved);
     copy->binary = game.binary;
+    copy->worth = game.worth;
     return copy;
 }
 
