@@ -15,6 +15,7 @@
 
 #include "control/commands.h"
 #include "control/completion.h"
+#include "control/session.h"
 #include "core/console.h"
 #include "core/random.h"
 #include "game/state.h"
@@ -115,11 +116,13 @@ void complete_each_beginning(std::string_view last_line)
         Completions found = complete_command(typed);
         require(generator_untouched());
         require(console_take_output().empty());
-        require_unchanged(before);
         require(found.start <= typed.size());
         for (const std::string& candidate : found.candidates)
             completed.push_back(std::string(typed.substr(0, found.start)) + candidate);
     }
+    // Once for all the beginnings: a change made would stay, and comparing every cell
+    // after each of them would cost most of the fuzzer's time.
+    require_unchanged(before);
     for (const std::string& line : completed) require_accepted(line);
 }
 

@@ -177,8 +177,14 @@ bool console_read_line(std::string_view& line)
             std::memchr(console.input.data() + scanned, '\n', console.input.size() - scanned);
         if (end != nullptr) {
             std::size_t length = static_cast<std::size_t>(static_cast<const char*>(end) - begin);
-            line = {begin, length};
             console.input_pos += length + 1;
+#ifdef _WIN32
+            // Windows text ends its lines in "\r\n", typed, piped or saved by an editor alike
+            // (the console's text mode has already taken a typed line's '\r' away). Elsewhere
+            // a '\r' is part of the line like any other byte.
+            if (length > 0 && begin[length - 1] == '\r') --length;
+#endif
+            line = {begin, length};
             return true;
         }
         scanned = console.input.size() - console.input_pos;

@@ -34,10 +34,11 @@ bool console_flush();
 bool console_flush_before_read();
 bool console_failed();
 
-// Reads one line without its line feed, as a view into the input buffer that
+// Reads one line without its line end, as a view into the input buffer that
 // holds until the next read. Returns false at end of input, on a read error,
 // when the memory for the line cannot be had, or when the last line stops at
-// end of input without a line feed.
+// end of input without a line feed. A line ends in '\n', on Windows in "\r\n"
+// as well.
 bool console_read_line(std::string_view& line);
 
 // From now on lines are read through the line editor, if standard input and

@@ -78,10 +78,10 @@ void platform_start()
                     FALSE, DUPLICATE_SAME_ACCESS);
     input_is_console = is_console(STD_INPUT_HANDLE);
     output_is_console = is_console(STD_OUTPUT_HANDLE);
-    // Pipes and files carry exactly the bytes they do on Linux: a '\r' stays in the line
-    // and a line ends in '\n'. A console stays in text mode: a typed line arrives without
-    // its '\r', Ctrl-Z at the start of a line ends the input, and output lines get the
-    // '\r' the console needs to start each one at the left edge.
+    // Pipes and files carry their bytes unchanged, Ctrl-Z and NUL included; the line reader
+    // takes the '\r' of a "\r\n" line end away. A console stays in text mode: a typed line
+    // arrives without its '\r', Ctrl-Z at the start of a line ends the input, and output
+    // lines get the '\r' the console needs to start each one at the left edge.
     if (!input_is_console) _setmode(0, _O_BINARY);
     if (!output_is_console) _setmode(1, _O_BINARY);
     SetConsoleCtrlHandler(on_console_event, TRUE);
