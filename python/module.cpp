@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "control/actions.h"
 #include "control/completion.h"
 #include "control/session.h"
 #include "core/console.h"
@@ -325,9 +324,7 @@ PYBIND11_MODULE(_game, module)
             "valid_actions",
             [](Game& game) {
                 play(game);
-                // A game ended by "quit" or by its end of input still has life
-                // left, and the game would list what it could do.
-                return session_over() ? py::list() : texts_of(valid_actions());
+                return texts_of(session_actions());
             },
             "valid_actions() -> list[str]: one command line for each distinct thing the\n"
             "player can do now, none of which the game refuses; none once the game is over.\n"

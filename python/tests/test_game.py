@@ -185,3 +185,29 @@ def test_the_docstrings_say_who_may_call():
     assert "GIL" in starveling.__doc__
     assert "GIL" in starveling.Game.__doc__
     assert "terminated" in starveling.Game.step.__doc__
+
+
+def test_env_follows_gymnasiums_conventions():
+    env = starveling.Env()
+    plain = starveling.Game().reset()
+    # The maze is fixed: whatever the seed, the same start.
+    assert env.reset(seed=12345, options={"any": "thing"}) == plain
+    assert env.reset() == plain
+    observation, reward, terminated, truncated, info = env.step("n")
+    assert observation.endswith("[life:999]> ") and info["y"] == -1
+    assert (reward, terminated, truncated) == (0.0, False, False)
+    assert "open" in env.valid_actions()
+    assert env.step("quit")[2] is True
+    assert env.reset(seed=1)[0] == plain[0]
+    assert "seed changes nothing" in starveling.Env.reset.__doc__
+    env.close()
+    assert starveling.Env(binary=True).reset()[0] == plain[0].encode()
+
+
+def test_a_subclass_that_never_made_its_game_is_refused():
+    class Unmade(starveling.Game):
+        def __init__(self):
+            pass
+
+    with pytest.raises(TypeError):
+        Unmade().step("n")

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "control/actions.h"
 #include "control/commands.h"
 #include "core/bytes.h"
 #include "core/console.h"
@@ -107,6 +109,12 @@ SessionStanding session_standing()
 {
     double worth = carried_worth();
     return {life, pos_x, pos_y, worth, worth_survives(worth)};
+}
+
+std::vector<std::string> session_actions()
+{
+    if (session.over) return {};
+    return valid_actions();
 }
 
 // A failed write to the console ends the game too, since nobody can read it any

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/state.h"
 
@@ -35,6 +36,9 @@ struct SessionStanding {
     bool survives;
 };
 SessionStanding session_standing();
+// valid_actions() while the game goes on; nothing once it is over, though a
+// game ended by "quit" or by the end of its input still has life left.
+std::vector<std::string> session_actions();
 
 // Plays one whole game on the console and returns the process exit code: the
 // session, fed by the console's reading and flushing.
