@@ -82,6 +82,19 @@ py::object observation(const Game& game, std::string_view bytes)
     return text_of(bytes);
 }
 
+// The reply just played, read where the console keeps it, which is then
+// emptied even if the reply cannot be made: it must not open the next one.
+py::object observation_taken(const Game& game)
+{
+    struct Emptied {
+        Emptied() = default;
+        Emptied(const Emptied&) = delete;
+        Emptied& operator=(const Emptied&) = delete;
+        ~Emptied() { console_clear_output(); }
+    } emptied;
+    return observation(game, console_peek_output());
+}
+
 // The bytes of a command line given as str or bytes, and what keeps them alive.
 struct Line {
     std::string_view text;
@@ -186,8 +199,7 @@ py::tuple game_step(Game& game, py::handle action)
     session_play_line(line.text);
     SessionStanding after = session_standing();
     game.worth = after.worth;
-    py::object reply = observation(game, console_peek_output());
-    console_clear_output();
+    py::object reply = observation_taken(game);
     py::object info = info_of(after);
     py::object tuple = steal(PyTuple_New(5));
     PyTuple_SET_ITEM(tuple.ptr(), 0, reply.release().ptr());
