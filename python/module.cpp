@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -221,7 +222,7 @@ py::object game_end(Game& game)
 
 // step is the call a learning loop makes millions of times: it is reached
 // straight through the interpreter's vector call, without pybind11's general
-// argument machinery, which would cost a quarter of its time.
+// argument machinery, which cost 0.3 to 0.5 µs more on a short reply.
 PyObject* step_call(PyObject* self, PyObject* const* args, Py_ssize_t count, PyObject* names)
 {
     try {
@@ -241,10 +242,10 @@ PyObject* step_call(PyObject* self, PyObject* const* args, Py_ssize_t count, PyO
         error.restore();
     } catch (py::builtin_exception& error) {
         error.set_error();
-    } catch (const std::runtime_error& error) {
-        PyErr_SetString(PyExc_RuntimeError, error.what());
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
     } catch (const std::exception& error) {
-        PyErr_SetString(PyExc_MemoryError, error.what());
+        PyErr_SetString(PyExc_RuntimeError, error.what());
     }
     return nullptr;
 }
