@@ -13,6 +13,7 @@
 #include "core/console.h"
 #include "game/game_over.h"
 #include "game/state.h"
+#include "maze/store.h"
 #include "views/look.h"
 
 namespace starveling {
@@ -148,6 +149,8 @@ SavedGame copy_saved_game(const SavedGame& saved)
 std::string saved_game_bytes(const SavedGame& saved)
 {
     std::string out(SAVED_GAME_MAGIC);
+    // Most cells hold nothing: then a cell is 44 bytes, and its chunk's head is shared.
+    out.reserve(out.size() + 128 + saved.last_command.size() + 48 * cell_count(saved.state.maze));
     put_text(out, saved.last_command);
     put_u32(out, saved.over ? 1 : 0);
     put_i32(out, saved.exit_code);

@@ -11,8 +11,10 @@ namespace starveling {
 
 inline void put_u32(std::string& out, std::uint32_t value)
 {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>(static_cast<unsigned char>(value >> shift)));
+    // One append of four, not four of one: a saved maze is a hundred thousand of these.
+    const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF),
+                           static_cast<char>(value >> 16 & 0xFF), static_cast<char>(value >> 24)};
+    out.append(bytes, 4);
 }
 
 inline void put_u64(std::string& out, std::uint64_t value)
