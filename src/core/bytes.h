@@ -11,7 +11,7 @@ namespace starveling {
 
 inline void put_u32(std::string& out, std::uint32_t value)
 {
-    // One append of four, not four of one: a saved maze is a hundred thousand of these.
+    // One append of four, not four of one: a long game saves tens of thousands of these.
     const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF),
                            static_cast<char>(value >> 16 & 0xFF), static_cast<char>(value >> 24)};
     out.append(bytes, 4);
