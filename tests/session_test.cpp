@@ -1,11 +1,13 @@
 // The game a line at a time through the session, and games held apart: each goes on as if alone.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "control/actions.h"
 #include "control/session.h"
 #include "core/console.h"
 #include "game/state.h"
@@ -195,6 +197,44 @@ TEST_F(Session, TheRandomStateTravelsWithItsGame)
     EXPECT_EQ(saved.state.random, 678u);
     swap_active_game(saved);
     EXPECT_EQ(random_state(), 678u);
+}
+
+// What a program reads between lines is what the report says at the end:
+// chest_loot ends at +2, +0 (the row printed negated), with life 936 and a load
+// worth 2002.88 gold, which does not survive.
+TEST_F(Session, TheStandingIsWhatTheReportSays)
+{
+    session_start();
+    for (const std::string& line : script_lines(game_file("chest_loot.in")))
+        session_play_line(line);
+    SessionStanding standing = session_standing();
+    EXPECT_EQ(standing.life, 936);
+    EXPECT_EQ(standing.x, 2);
+    EXPECT_EQ(standing.y, 0);
+    char worth[32];
+    std::snprintf(worth, sizeof worth, "%.2f", standing.worth);
+    EXPECT_STREQ(worth, "2002.88");
+    EXPECT_FALSE(standing.survives);
+    session_end_input();
+    EXPECT_NE(taken().find("worth 2002.88 gold"), std::string::npos);
+}
+
+// "quit" and the end of input leave life, and the game would still list what
+// it could do; the session lists nothing once the game is over.
+TEST_F(Session, AGameOverHasNoActionsThoughLifeIsLeft)
+{
+    for (bool by_quit : {true, false}) {
+        reset_game_state();
+        session_start();
+        EXPECT_EQ(session_actions(), valid_actions());
+        EXPECT_FALSE(session_actions().empty());
+        if (by_quit)
+            session_play_line("quit");
+        else
+            session_end_input();
+        EXPECT_TRUE(session_actions().empty());
+        EXPECT_FALSE(valid_actions().empty());
+    }
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
 #include "control/session.h"
 
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "control/actions.h"
 #include "control/commands.h"
+#include "core/bytes.h"
 #include "core/console.h"
 #include "game/game_over.h"
 #include "game/state.h"
+#include "maze/store.h"
 #include "views/look.h"
 
 namespace starveling {
@@ -23,6 +28,9 @@ struct Session {
 };
 
 Session session;
+
+// The first bytes of a saved game; a change to what is saved changes the last word.
+constexpr std::string_view SAVED_GAME_MAGIC = "starveling game 1\n";
 
 void show_greeting() { out_line("Welcome to the death trap.\n"); }
 
@@ -98,6 +106,18 @@ bool session_over() { return session.over; }
 
 int session_exit_code() { return session.exit_code; }
 
+SessionStanding session_standing()
+{
+    double worth = carried_worth();
+    return {life, pos_x, pos_y, worth, worth_survives(worth)};
+}
+
+std::vector<std::string> session_actions()
+{
+    if (session.over) return {};
+    return valid_actions();
+}
+
 // A failed write to the console ends the game too, since nobody can read it any
 // more and it must not run on unseen.
 int command_loop()
@@ -124,6 +144,33 @@ void swap_active_game(SavedGame& saved)
 SavedGame copy_saved_game(const SavedGame& saved)
 {
     return {copy_game_state(saved.state), saved.last_command, saved.over, saved.exit_code};
+}
+
+std::string saved_game_bytes(const SavedGame& saved)
+{
+    std::string out(SAVED_GAME_MAGIC);
+    // Most cells hold nothing: then a cell is 44 bytes, and its chunk's head is shared.
+    out.reserve(out.size() + 128 + saved.last_command.size() + 48 * cell_count(saved.state.maze));
+    put_text(out, saved.last_command);
+    put_u32(out, saved.over ? 1 : 0);
+    put_i32(out, saved.exit_code);
+    put_game_state(out, saved.state);
+    return out;
+}
+
+std::optional<SavedGame> saved_game_from_bytes(std::string_view bytes)
+{
+    if (!bytes.starts_with(SAVED_GAME_MAGIC)) return std::nullopt;
+    ByteReader reader{bytes.substr(SAVED_GAME_MAGIC.size())};
+    SavedGame saved;
+    saved.last_command = read_text(reader);
+    std::uint32_t over = read_u32(reader);
+    saved.over = over == 1;
+    saved.exit_code = read_i32(reader);
+    saved.state = read_game_state(reader);
+    bool known = over <= 1 && (saved.exit_code == 0 || saved.exit_code == 1);
+    if (reader.failed || !reader.rest.empty() || !known) return std::nullopt;
+    return saved;
 }
 
 }  // namespace starveling

@@ -1,8 +1,11 @@
 // One game played a line at a time: what every front drives, the console program among them.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/state.h"
 
@@ -21,6 +24,21 @@ void session_end_input();
 bool session_over();
 // Once the game is over: 0 when the final report was written, 1 when it was not.
 int session_exit_code();
+
+// What a program playing the game reads between lines: where the player
+// stands, and what the things carried are worth as the final report values
+// them, and whether that worth survives.
+struct SessionStanding {
+    std::int32_t life;
+    std::int32_t x;
+    std::int32_t y;
+    double worth;
+    bool survives;
+};
+SessionStanding session_standing();
+// valid_actions() while the game goes on; nothing once it is over, though a
+// game ended by "quit" or by the end of its input still has life left.
+std::vector<std::string> session_actions();
 
 // Plays one whole game on the console and returns the process exit code: the
 // session, fed by the console's reading and flushing.
@@ -41,5 +59,10 @@ struct SavedGame {
 void swap_active_game(SavedGame& saved);
 // A copy that goes on exactly as the original would and shares nothing with it.
 SavedGame copy_saved_game(const SavedGame& saved);
+// The held game as bytes that saved_game_from_bytes turns back into a game
+// that goes on exactly as this one would. Bytes that no saved game gave, or
+// that another version of the game wrote, give nothing.
+std::string saved_game_bytes(const SavedGame& saved);
+std::optional<SavedGame> saved_game_from_bytes(std::string_view bytes);
 
 }  // namespace starveling

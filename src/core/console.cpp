@@ -47,7 +47,11 @@ bool write_all(const char* data, std::size_t size)
 void write_pending()
 {
     if (console.capturing) {
-        console.captured += console.pending;
+        // Trading buffers, when nothing is kept yet, spares a copy; both keep their memory.
+        if (console.captured.empty())
+            console.captured.swap(console.pending);
+        else
+            console.captured += console.pending;
     } else if (!console.failed && !write_all(console.pending.data(), console.pending.size())) {
         console.failed = true;
     }
@@ -224,6 +228,14 @@ std::string console_take_output()
     write_pending();
     return std::exchange(console.captured, {});
 }
+
+std::string_view console_peek_output()
+{
+    write_pending();
+    return console.captured;
+}
+
+void console_clear_output() { console.captured.clear(); }
 
 void console_reset() { console = Console{}; }
 

@@ -56,6 +56,11 @@ void console_hold_window();
 // is kept instead of written, and input comes from a string.
 void console_capture(std::string input = {});
 std::string console_take_output();
+// The output kept so far without taking it, valid until the next output or
+// console_clear_output, which forgets it: a caller that only reads it, once per
+// command, costs no copy and no allocation.
+std::string_view console_peek_output();
+void console_clear_output();
 void console_reset();
 
 }  // namespace starveling

@@ -5,7 +5,9 @@
 
 #include "core/random.h"
 #include "game/rules.h"
+#include "items/pile_bytes.h"
 #include "maze/store.h"
+#include "maze/store_bytes.h"
 
 namespace starveling {
 
@@ -43,6 +45,28 @@ SavedState copy_game_state(const SavedState& saved)
 {
     return {saved.life,      saved.pos_x,           saved.pos_y,
             saved.inventory, copy_maze(saved.maze), saved.random};
+}
+
+void put_game_state(std::string& out, const SavedState& saved)
+{
+    put_i32(out, saved.life);
+    put_i32(out, saved.pos_x);
+    put_i32(out, saved.pos_y);
+    put_u64(out, saved.random);
+    put_pile(out, saved.inventory);
+    put_maze(out, saved.maze);
+}
+
+SavedState read_game_state(ByteReader& reader)
+{
+    SavedState saved;
+    saved.life = read_i32(reader);
+    saved.pos_x = read_i32(reader);
+    saved.pos_y = read_i32(reader);
+    saved.random = read_u64(reader);
+    saved.inventory = read_pile(reader);
+    saved.maze = read_maze(reader);
+    return saved;
 }
 
 }  // namespace starveling

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "core/bytes.h"
 #include "game/rules.h"
 #include "items/catalogue.h"
 #include "maze/store.h"
@@ -45,5 +47,8 @@ struct SavedState {
 void swap_game_state(SavedState& saved);
 // A copy that shares nothing with the original.
 SavedState copy_game_state(const SavedState& saved);
+// A held game as bytes and back, so that it can leave the process and return.
+void put_game_state(std::string& out, const SavedState& saved);
+SavedState read_game_state(ByteReader& reader);
 
 }  // namespace starveling

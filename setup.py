@@ -1,0 +1,30 @@
+"""Builds the module starveling for pip: the game's sources and the binding in one extension."""
+
+import glob
+import re
+
+from pybind11.setup_helpers import ParallelCompile, Pybind11Extension, build_ext
+from setuptools import setup
+
+# One version for the game and the module: the one CMakeLists.txt gives.
+with open("CMakeLists.txt", encoding="utf-8") as cmake:
+    VERSION = re.search(r"project\(starveling VERSION ([0-9.]+)", cmake.read()).group(1)
+
+# Without line editing: a module reads no terminal, so it needs no libedit.
+extension = Pybind11Extension(
+    "starveling._game",
+    ["python/module.cpp"] + sorted(glob.glob("src/*/*.cpp")),
+    include_dirs=["src"],
+    cxx_std=20,
+    # The game's arithmetic is exact to the last bit, as in the CMake build.
+    extra_compile_args=["-ffp-contract=off"],
+)
+
+ParallelCompile("STARVELING_BUILD_JOBS", default=8).install()
+setup(
+    version=VERSION,
+    packages=["starveling"],
+    package_dir={"": "python"},
+    ext_modules=[extension],
+    cmdclass={"build_ext": build_ext},
+)
