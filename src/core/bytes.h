@@ -1,13 +1,24 @@
 // Numbers as bytes and back, least significant byte first on every machine.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace starveling {
+
+// The bit pattern of a value as another type of its size: std::bit_cast, which not every
+// standard library of the game's compilers has yet.
+template <typename To, typename From>
+To same_bits(From from)
+{
+    static_assert(sizeof(To) == sizeof(From));
+    To to{};
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 inline void put_u32(std::string& out, std::uint32_t value)
 {
@@ -31,7 +42,7 @@ inline void put_i32(std::string& out, std::int32_t value)
 // The bit pattern, so that the value comes back to the last bit.
 inline void put_f32(std::string& out, float value)
 {
-    put_u32(out, std::bit_cast<std::uint32_t>(value));
+    put_u32(out, same_bits<std::uint32_t>(value));
 }
 
 inline void put_text(std::string& out, std::string_view text)
@@ -76,7 +87,7 @@ inline std::int32_t read_i32(ByteReader& reader)
     return static_cast<std::int32_t>(read_u32(reader));
 }
 
-inline float read_f32(ByteReader& reader) { return std::bit_cast<float>(read_u32(reader)); }
+inline float read_f32(ByteReader& reader) { return same_bits<float>(read_u32(reader)); }
 
 inline std::string_view read_text(ByteReader& reader)
 {

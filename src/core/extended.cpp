@@ -3,8 +3,9 @@
 
 #include <bit>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
+
+#include "core/bytes.h"
 
 namespace starveling {
 
@@ -26,16 +27,6 @@ void require(bool holds)
 {
     if (!holds) [[unlikely]]
         std::abort();
-}
-
-// std::bit_cast, which not every standard library of the game's compilers has yet.
-template <typename To, typename From>
-To same_bits(From from)
-{
-    static_assert(sizeof(To) == sizeof(From));
-    To to{};
-    std::memcpy(&to, &from, sizeof to);
-    return to;
 }
 
 bool is_zero(Extended x) { return x.significand == 0; }
