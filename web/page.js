@@ -213,9 +213,12 @@
     showGame(game.output());
   }
 
+  // Ctrl-D ends the input on an empty line only; elsewhere it deletes under the cursor, and at
+  // the end of a line rings twice, as the terminal's editor does.
   function endOfInput() {
     if (line.length > 0) {
       if (cursor < line.length) return deleteRange(cursor, cursor + 1);
+      bell();
       return bell();
     }
     write('^D\n');

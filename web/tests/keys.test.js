@@ -62,6 +62,10 @@ const EDITING = [
   { name: 'Ctrl-W takes hyphens and dots as part of a word',
     steps: ['get a-b.c', '[Control+W]', 'X'], row: 'get X', bells: 0 },
   { name: 'Ctrl-W at the start rings', steps: ['[Control+W]', 'X'], row: 'X', bells: 1 },
+  { name: 'Ctrl-D inside a line deletes under the cursor',
+    steps: ['abc', '[Home]', '[Control+D]'], row: 'bc', bells: 0 },
+  { name: 'Ctrl-D at the end of a line rings twice and ends nothing',
+    steps: ['abc', '[Control+D]', 'X'], row: 'abcX', bells: 2 },
   { name: 'Up with no line played yet rings', steps: ['[ArrowUp]', 'X'], row: 'X', bells: 1 },
 ];
 
