@@ -403,7 +403,8 @@ Step next_step(EditLine* el, wchar_t* character, const sigset_t& unblocked)
 {
     if (interrupt_seen) {
         interrupt_seen = 0;
-        editor.ready.clear(), editor.ready_pos = 0, editor.held.clear();
+        // The terminal threw away what was typed before the Ctrl-C and not yet
+        // read; what was read since came after it, and is kept for the next line.
         // A Ctrl-C that libedit would take as the end of a key sequence (after Esc)
         // does not reach the key; the next read then ends the line.
         editor.drop_pending = true;
@@ -422,13 +423,25 @@ Step next_step(EditLine* el, wchar_t* character, const sigset_t& unblocked)
     }
     editor.ready.clear(), editor.ready_pos = 0;
     if (act_on_signals(el)) return Step::END;
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(STDIN_FILENO, &readable);
-    if (::pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, nullptr, &unblocked) < 0)
-        return errno == EINTR ? Step::AGAIN : Step::ERROR;
     char byte = 0;
-    ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    ssize_t got = 0;
+    pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+    if (foreground != -1 && foreground != ::getpgrp()) {
+        // A background job's read is what stops it (SIGTTIN) or fails (SIGTTIN
+        // ignored); the terminal never tells it that there is something to read.
+        ::sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+        got = ::read(STDIN_FILENO, &byte, 1);
+        int error = errno;
+        ::sigprocmask(SIG_BLOCK, &watched_signals, nullptr);
+        errno = error;
+    } else {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(STDIN_FILENO, &readable);
+        if (::pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, nullptr, &unblocked) < 0)
+            return errno == EINTR ? Step::AGAIN : Step::ERROR;
+        got = ::read(STDIN_FILENO, &byte, 1);
+    }
     if (got == 1) {
         editor.held += byte;
         decode_held(editor.held, editor.ready, editor.utf8, false);
@@ -617,6 +630,9 @@ void configure(EditLine* el)
     for (const char* sequence : {"\\e^C", "\\e[^C", "\\eO^C"})
         el_set(el, EL_BIND, sequence, "starveling-drop-line", nullptr);
     el_set(el, EL_BIND, "^V", "starveling-quoted-insert", nullptr);
+    // libedit binds every terminal character its editing mode turns off, NUL on
+    // Linux, to the key that terminal character had: NUL would quote the next key.
+    el_set(el, EL_BIND, "^@", "ed-unassigned", nullptr);
     el_set(el, EL_BIND, "^R", "em-inc-search-prev", nullptr);
     // Meta-x opens libedit's own command line, which could rebind keys
     // mid-game; the game has no use for it.
