@@ -251,6 +251,11 @@ TEST(LineEditingNarrow, NoWindowIsTooNarrowToEditIn)
                                     "e\xcc\x81"
                                     "e\xcc\x81"
                                     "e\xcc\x81"},
+        // A byte that is no character, a wide one, U+FFFF and a combined one.
+        {"a mix", "\xff\xe4\xb8\xad\xef\xbf\xbf"
+                  "e\xcc\x81\xff\xe4\xb8\xad\xef\xbf\xbf"
+                  "e\xcc\x81\xff\xe4\xb8\xad\xef\xbf\xbf"
+                  "e\xcc\x81"},
     };
     for (unsigned short width = 1; width <= 6; ++width) {
         for (const auto& [name, bytes] : typed) {

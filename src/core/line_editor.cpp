@@ -187,9 +187,11 @@ namespace {
 
 constexpr wchar_t CONTROL_C = 3;
 constexpr HistoryLimit HISTORY_LIMIT{1000, std::size_t{4} << 20};
-// libedit writes outside its line buffers in a window this narrow or narrower when a
-// line holds wide or combining characters; a narrower window is edited as if it had
-// this width, which only wraps the line at the wrong place.
+// libedit draws a character it cannot show as up to eight columns ("\U+nnnnn"), and in
+// a window narrower than that it writes outside its line buffers (a mix of such
+// characters, wide and combining ones crashed it at every width from 2 to 6, never
+// from 7 on). A narrower window is edited as if it had this width, which only wraps
+// the line at the wrong place.
 constexpr int NARROWEST_WIDTH = 8;
 
 // Set by the signal handlers, read by the character reader while those signals are blocked.
