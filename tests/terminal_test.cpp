@@ -247,15 +247,17 @@ TEST(LineEditingNarrow, NoWindowIsTooNarrowToEditIn)
     const std::vector<std::pair<std::string, std::string>> typed{
         {"bytes FF", "\xff\xff\xff\xff"},
         {"U+FFFF", "\xef\xbf\xbf\xef\xbf\xbf\xef\xbf\xbf\xef\xbf\xbf"},
-        {"e and a combining acute", "e\xcc\x81"
-                                    "e\xcc\x81"
-                                    "e\xcc\x81"
-                                    "e\xcc\x81"},
+        {"e and a combining acute",
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"},
         // A byte that is no character, a wide one, U+FFFF and a combined one.
-        {"a mix", "\xff\xe4\xb8\xad\xef\xbf\xbf"
-                  "e\xcc\x81\xff\xe4\xb8\xad\xef\xbf\xbf"
-                  "e\xcc\x81\xff\xe4\xb8\xad\xef\xbf\xbf"
-                  "e\xcc\x81"},
+        {"a mix",
+         "\xff\xe4\xb8\xad\xef\xbf\xbf"
+         "e\xcc\x81\xff\xe4\xb8\xad\xef\xbf\xbf"
+         "e\xcc\x81\xff\xe4\xb8\xad\xef\xbf\xbf"
+         "e\xcc\x81"},
     };
     for (unsigned short width = 1; width <= 6; ++width) {
         for (const auto& [name, bytes] : typed) {
@@ -397,22 +399,37 @@ TEST(LineEditingKeys, KeysThatCannotActAreRefusedAndCtrlCAlwaysDrops)
     const std::string east = "In a dark tunnel at  +1, +0";
     const std::string drop_q = keys({"drop q", ENTER});
     const std::vector<Case> cases{
-        {"Ctrl-C after Esc", {keys({"e", ESC}), std::string(CTRL_C), drop_q}, failed_drop("q"), east},
-        {"Ctrl-C after Esc [", {keys({"e", ESC, "["}), std::string(CTRL_C), drop_q},
-         failed_drop("q"), east},
-        {"Ctrl-C after Esc O", {keys({"e", ESC, "O"}), std::string(CTRL_C), drop_q},
-         failed_drop("q"), east},
+        {"Ctrl-C after Esc",
+         {keys({"e", ESC}), std::string(CTRL_C), drop_q},
+         failed_drop("q"),
+         east},
+        {"Ctrl-C after Esc [",
+         {keys({"e", ESC, "["}), std::string(CTRL_C), drop_q},
+         failed_drop("q"),
+         east},
+        {"Ctrl-C after Esc O",
+         {keys({"e", ESC, "O"}), std::string(CTRL_C), drop_q},
+         failed_drop("q"),
+         east},
         // A line end is refused: the line stays one line, without it.
-        {"Ctrl-V Enter", {keys({"drop a", CTRL_V, ENTER, "b", ENTER})}, failed_drop("ab"),
-         "have a\r\n", true},
+        {"Ctrl-V Enter",
+         {keys({"drop a", CTRL_V, ENTER, "b", ENTER})},
+         failed_drop("ab"),
+         "have a\r\n",
+         true},
         {"Ctrl-V then a key", {keys({"drop a", CTRL_V, "b", ENTER})}, failed_drop("ab"), "\a"},
-        {"Ctrl-V then Ctrl-C", {keys({"drop a", CTRL_V}), std::string(CTRL_C), drop_q},
-         failed_drop("q"), "have a"},
+        {"Ctrl-V then Ctrl-C",
+         {keys({"drop a", CTRL_V}), std::string(CTRL_C), drop_q},
+         failed_drop("q"),
+         "have a"},
         {"Ctrl-@ then Enter", {keys({"e", CTRL_AT, ENTER})}, east, "what?", true},
         {"Ctrl-@ then Ctrl-D", {keys({CTRL_AT, CTRL_D})}, "Game over", "what?", true},
         // Meta-x would open libedit's command line; it rings the bell instead.
-        {"Esc x", {keys({"get cap", ESC, "x", ENTER})}, "Nothing moved!\r\nThere is no cap here!",
-         "what?", true},
+        {"Esc x",
+         {keys({"get cap", ESC, "x", ENTER})},
+         "Nothing moved!\r\nThere is no cap here!",
+         "what?",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -462,8 +479,8 @@ TEST_F(LineEditing, ALineIsDrawnAgainAfterAResize)
     game.type("");
     game.resize(60, 24);
     EXPECT_TRUE(game.wait_for("\r\n[life:1000]> look at thing"));
-    ASSERT_TRUE(answer(keys({" more", ENTER}),
-                       "There is no thing more here that you can look at.\r\n"));
+    ASSERT_TRUE(
+        answer(keys({" more", ENTER}), "There is no thing more here that you can look at.\r\n"));
     ASSERT_TRUE(answer(keys({"quit", ENTER}), "Game over"));
     expect_clean_end();
 }

@@ -212,7 +212,7 @@ struct Editor {
     std::string held;    // bytes of a character not yet complete
     std::wstring ready;  // characters decoded and not yet handed to libedit
     std::size_t ready_pos = 0;
-    bool line_begun = false;  // libedit has set up the terminal for this line
+    bool line_begun = false;    // libedit has set up the terminal for this line
     bool drop_pending = false;  // a Ctrl-C is on its way to the key that drops the line
     bool line_dropped = false;
     // The line as the last Tab left it: a second Tab on it lists the candidates.
@@ -605,8 +605,8 @@ std::FILE* open_silent_stream()
     discard.write = [](void*, const char*, std::size_t size) { return static_cast<ssize_t>(size); };
     return ::fopencookie(nullptr, "w", discard);
 #elif defined(STARVELING_HAVE_FUNOPEN)
-    return ::funopen(nullptr, nullptr, [](void*, const char*, int size) { return size; }, nullptr,
-                     nullptr);
+    return ::funopen(
+        nullptr, nullptr, [](void*, const char*, int size) { return size; }, nullptr, nullptr);
 #else
     return std::fopen("/dev/null", "w");
 #endif
