@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 
 #ifdef STARVELING_LINE_EDITING
 #include <histedit.h>
-#include <sys/ioctl.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -352,8 +352,9 @@ bool fit_width(EditLine* el)
 {
     int columns = 0;
     if (el_get(el, EL_GETTC, "co", &columns) != 0 || columns >= NARROWEST_WIDTH) return false;
-    std::string width = std::to_string(NARROWEST_WIDTH);
-    el_set(el, EL_SETTC, "co", width.c_str(), nullptr);
+    std::array<char, 8> width{};
+    std::to_chars(width.data(), width.data() + width.size() - 1, NARROWEST_WIDTH);
+    el_set(el, EL_SETTC, "co", width.data(), nullptr);
     return true;
 }
 
@@ -463,7 +464,14 @@ int read_character(EditLine* el, wchar_t* character)
     for (;;) {
         sigset_t unblocked;
         ::sigprocmask(SIG_BLOCK, &watched_signals, &unblocked);
-        Step step = next_step(el, character, unblocked);
+        Step step = Step::ERROR;
+        // Called from libedit's C code, which no exception may cross: memory
+        // that runs out here is a failed read.
+        try {
+            step = next_step(el, character, unblocked);
+        } catch (...) {
+            errno = ENOMEM;
+        }
         int error = errno;
         ::sigprocmask(SIG_SETMASK, &unblocked, nullptr);
         errno = error;
