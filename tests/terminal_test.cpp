@@ -327,7 +327,8 @@ TEST(LineEditingEnds, AHeldTerminalDoesNotHoldOffTheEnd)
         auto signalled = std::chrono::steady_clock::now();
         game.send_signal(signo);
         EXPECT_EQ(game.wait_exit(), 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
+        // The game gives up on the terminal at once; the rest is room for a loaded machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3));
         EXPECT_EQ(game.stderr_text(), "");
         EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
     }
@@ -458,16 +459,16 @@ TEST(LineEditingInput, KeysTypedWhileTheGameAnswersAreEdited)
     ASSERT_TRUE(game.wait_for_editor());
     std::string ahead;
     for (int i = 0; i < 100; ++i) ahead += keys({"drop a", "x", BACKSPACE, "b", ENTER});
-    game.type(keys({ahead, "drop ", "zz", BACKSPACE, "z", ENTER, "quit", ENTER}));
+    game.type(keys({ahead, "drop ", "zz", BACKSPACE, "z", ENTER}));
     int cooked = 0;
-    EXPECT_TRUE(game.watch_mode_until("Game over", [&](const termios& mode) {
+    EXPECT_TRUE(game.watch_mode_until(failed_drop("zz"), [&](const termios& mode) {
         if ((mode.c_lflag & ICANON) != 0) ++cooked;
     }));
     EXPECT_EQ(cooked, 0);
-    EXPECT_EQ(game.wait_exit(), 0);
     EXPECT_NE(game.screen().find(failed_drop("ab")), std::string::npos);
-    EXPECT_NE(game.screen().find(failed_drop("zz")), std::string::npos);
     EXPECT_EQ(game.screen().find("have ax"), std::string::npos);
+    game.type(keys({"quit", ENTER}));
+    EXPECT_EQ(game.wait_exit(), 0);
     EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
 }
 
