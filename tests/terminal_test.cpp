@@ -354,7 +354,7 @@ TEST(LineEditingStops, AGameContinuedAfterAnyStopEditsAgain)
         game.type("");
         game.send_signal(SIGCONT);
         EXPECT_TRUE(game.wait_for_editor());
-        EXPECT_TRUE(game.wait_for("[life:1000]> drop ab"));
+        EXPECT_TRUE(game.wait_for("\n[life:1000]> drop ab"));
         // Typed once, edited as before the stop.
         game.type(keys({"x", BACKSPACE, "c", ENTER}));
         EXPECT_TRUE(game.wait_for(failed_drop("abc")));

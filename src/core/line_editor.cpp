@@ -359,8 +359,9 @@ bool fit_width(EditLine* el)
 }
 
 // libedit keeps the old cursor column across a resize and writes past its
-// narrower line buffers. Where the terminal has put the old line is unknown,
-// so the line is drawn afresh below it.
+// narrower line buffers, and after a stop the shell may have written anything.
+// Where the terminal has put the old line is unknown, so the line is drawn
+// afresh below it.
 void redraw_below(EditLine* el)
 {
     write_to_terminal("\r\n");
@@ -375,11 +376,11 @@ bool act_on_signals(EditLine* el)
         el_resize(el);
         fit_width(el);
         redraw_wanted = 1;
-        write_to_terminal("\r\n");
     }
+    // After a resize, or a stop during which the shell wrote what it liked.
     if (redraw_wanted) {
         redraw_wanted = 0;
-        el_set(el, EL_REFRESH);
+        redraw_below(el);
     }
     return platform_stop_requested();
 }
@@ -391,6 +392,10 @@ bool act_on_signals(EditLine* el)
 void begin_line(EditLine* el)
 {
     editor.line_begun = true;
+    // libedit has just measured the window and drawn the line: a resize or a
+    // continue while the game answered the last one needs nothing more.
+    resize_seen = 0;
+    redraw_wanted = 0;
     el_set(el, EL_EDITMODE, 0);
     if (!editing_mode_known && ::tcgetattr(STDIN_FILENO, &editing_mode) == 0)
         editing_mode_known = 1;
