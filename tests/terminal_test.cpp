@@ -339,8 +339,11 @@ TEST(LineEditingEnds, AHeldTerminalDoesNotHoldOffTheEnd)
 TEST(LineEditingStops, AGameContinuedAfterAnyStopEditsAgain)
 {
     if (!EDITOR_BUILT) GTEST_SKIP() << "built without line editing";
-    for (int signo : {SIGSTOP, SIGTTIN, SIGTTOU}) {
-        SCOPED_TRACE(signo == SIGSTOP ? "SIGSTOP" : signo == SIGTTIN ? "SIGTTIN" : "SIGTTOU");
+    for (int signo : {SIGSTOP, SIGTTIN, SIGTTOU, SIGTSTP}) {
+        SCOPED_TRACE(signo == SIGSTOP   ? "SIGSTOP"
+                     : signo == SIGTTIN ? "SIGTTIN"
+                     : signo == SIGTTOU ? "SIGTTOU"
+                                        : "SIGTSTP");
         PtyOptions job;
         job.as_job = true;
         PtyGame game(job);
@@ -350,6 +353,10 @@ TEST(LineEditingStops, AGameContinuedAfterAnyStopEditsAgain)
         ASSERT_TRUE(game.wait_for("ab"));
         game.send_signal(signo);
         ASSERT_TRUE(game.wait_stopped());
+        // Ctrl-Z gives the shell its terminal back; the other stops cannot.
+        if (signo == SIGTSTP) {
+            EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
+        }
         game.set_mode(game.starting_mode());
         game.type("");
         game.send_signal(SIGCONT);
