@@ -1,7 +1,15 @@
 // The line editor's own rules: typed bytes survive the editor's characters exactly, and Tab's
 // common prefix and listing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +45,15 @@ TEST(TypedBytes, ValidUtf8BecomesItsCharactersAndAnyOtherByteStandsAlone)
         {"caf\xc3\xa9", L"caf\u00e9"},
         {"\xe2\x82\xac", L"\u20ac"},
         {"\xf0\x9f\x98\x80", L"\U0001F600"},
+        // The edges: the first two-byte character, the first and last four-byte ones,
+        // and a lead byte past U+10FFFF, which starts nothing.
+        {"\xc2\xa3", L"\u00a3"},
+        {"\xf0\x90\x80\x80", L"\U00010000"},
+        {"\xf0\x9f\x98\x81", L"\U0001F601"},
+        {"\xf1\x80\x80\x80", L"\U00040000"},
+        {"\xf4\x8f\xbf\xbf", L"\U0010FFFF"},
+        {"\xf5\x80\x80\x80", L"\xdcf5\xdc80\xdc80\xdc80"},
+        {"\xe2\x82\xc0", L"\xdce2\xdc82\xdcc0"},  // a third byte that continues nothing
         // Bytes outside any character are kept as low surrogates, U+DC80 to U+DCFF.
         {"caf\xe9", L"caf\xdce9"},
         {"\xc0\xaf", L"\xdcc0\xdcaf"},                      // an overlong slash
@@ -93,6 +110,95 @@ TEST(Completion, ListingFillsColumnsDownwardToTheWidth)
     };
     for (const Case& c : cases) EXPECT_EQ(completion_listing(c.candidates, c.width), c.listing);
 }
+
+Completions throws_bad_alloc(std::string_view) { throw std::bad_alloc(); }
+Completions throws_runtime_error(std::string_view) { throw std::runtime_error("no"); }
+Completions offers_north(std::string_view) { return {0, {"north"}}; }
+
+TEST(Completion, ACompleterThatCannotFinishOffersNothing)
+{
+    EXPECT_TRUE(offer_completions(throws_bad_alloc, "get ").candidates.empty());
+    EXPECT_TRUE(offer_completions(throws_runtime_error, "get ").candidates.empty());
+    EXPECT_EQ(offer_completions(offers_north, "no").candidates, std::vector<std::string>{"north"});
+}
+
+TEST(History, TheOldestLinesGoWhenThereAreTooManyOrTheyTakeTooMuch)
+{
+    struct Case {
+        std::deque<std::size_t> sizes;
+        HistoryLimit limit;
+        std::size_t forget;
+    };
+    const std::vector<Case> cases{
+        {{}, {3, 100}, 0},
+        {{10, 20, 30}, {3, 100}, 0},
+        {{10, 20, 30, 40}, {3, 100}, 1},
+        // 10 + 20 + 30 + 40 is 100, the limit itself.
+        {{10, 20, 30, 40}, {10, 100}, 0},
+        {{10, 20, 30, 41}, {10, 100}, 1},
+        // Both limits: the count wants one gone, the bytes two.
+        {{60, 20, 30, 40}, {3, 80}, 2},
+        // A line larger than all the room there is goes too, with everything else.
+        {{10, 200}, {10, 100}, 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lines_to_forget(c.sizes, c.limit), c.forget);
+}
+
+#ifdef STARVELING_LINE_EDITING
+// The flags that change what a signal does; the C library may add one of its own
+// to any action it installs.
+int flags_of(const struct sigaction& action)
+{
+    return action.sa_flags & (SA_SIGINFO | SA_RESTART | SA_NODEFER | SA_RESETHAND | SA_ONSTACK |
+                              SA_NOCLDSTOP | SA_NOCLDWAIT);
+}
+
+bool same_action(const struct sigaction& a, const struct sigaction& b)
+{
+    if (a.sa_handler != b.sa_handler || flags_of(a) != flags_of(b)) return false;
+    for (int signo = 1; signo < NSIG; ++signo)
+        if (sigismember(&a.sa_mask, signo) != sigismember(&b.sa_mask, signo)) return false;
+    return true;
+}
+
+// The editor started and stopped in this process, on a pseudo-terminal put
+// in place of standard input and output: nothing it changed outlives it.
+TEST(Editor, LeavesSignalsAndTheLocaleAsItFoundThem)
+{
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    std::fflush(stdout);
+    int saved_in = ::dup(STDIN_FILENO), saved_out = ::dup(STDOUT_FILENO);
+    ::dup2(terminal, STDIN_FILENO);
+    ::dup2(terminal, STDOUT_FILENO);
+
+    // Another character type than the C locale's, and than the editor's own would be.
+    const char* before_locale = std::setlocale(LC_CTYPE, "C.UTF-8");
+    std::vector<struct sigaction> before(NSIG);
+    for (int signo = 1; signo < NSIG; ++signo) ::sigaction(signo, nullptr, &before[signo]);
+    bool started = line_editor_start(offers_north);
+    line_editor_stop();
+    std::vector<struct sigaction> after(NSIG);
+    for (int signo = 1; signo < NSIG; ++signo) ::sigaction(signo, nullptr, &after[signo]);
+    std::string after_locale = std::setlocale(LC_CTYPE, nullptr);
+
+    std::fflush(stdout);
+    ::dup2(saved_in, STDIN_FILENO);
+    ::dup2(saved_out, STDOUT_FILENO);
+    for (int fd : {saved_in, saved_out, terminal, master}) ::close(fd);
+    std::setlocale(LC_CTYPE, "C");
+
+    EXPECT_TRUE(started);
+    for (int signo = 1; signo < NSIG; ++signo)
+        EXPECT_TRUE(same_action(before[signo], after[signo])) << "signal " << signo;
+    ASSERT_NE(before_locale, nullptr) << "this system has no C.UTF-8";
+    EXPECT_EQ(after_locale, "C.UTF-8");
+}
+#endif
 
 }  // namespace
 }  // namespace starveling::testing

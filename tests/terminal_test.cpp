@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +31,25 @@ constexpr std::string_view CTRL_C = "\x03";
 constexpr std::string_view CTRL_D = "\x04";
 constexpr std::string_view CTRL_E = "\x05";
 constexpr std::string_view CTRL_K = "\x0b";
+constexpr std::string_view CTRL_Q = "\x11";
+constexpr std::string_view CTRL_S = "\x13";
+constexpr std::string_view CTRL_V = "\x16";
+constexpr std::string_view ESC = "\x1b";
+constexpr std::string_view END = "\x1bOF";
+const std::string CTRL_AT(1, '\0');
+
+// The sanitizers catch a fault themselves and end the game their own way.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
 
 // A new prompt begins a line of its own; the editor's redraws never do, and
 // the report's "[life:N] Game over" is no prompt.
@@ -217,6 +237,319 @@ TEST(LineEditingEnds, SignalsThatEndTheGameGiveTheReportAndTheTerminalBack)
         EXPECT_EQ(ended.stderr_text(), "");
         EXPECT_TRUE(same_mode(ended.current_mode(), ended.starting_mode()));
     }
+}
+
+// Bytes that make libedit write outside its buffers in a window of two or three
+// columns: the game must live, however narrow the window is or becomes.
+TEST(LineEditingNarrow, NoWindowIsTooNarrowToEditIn)
+{
+    if (!EDITOR_BUILT) GTEST_SKIP() << "built without line editing";
+    const std::vector<std::pair<std::string, std::string>> typed{
+        {"bytes FF", "\xff\xff\xff\xff"},
+        {"U+FFFF", "\xef\xbf\xbf\xef\xbf\xbf\xef\xbf\xbf\xef\xbf\xbf"},
+        {"e and a combining acute",
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"},
+        // A byte that is no character, a wide one, U+FFFF and a combined one.
+        {"a mix",
+         "\xff\xe4\xb8\xad\xef\xbf\xbf"
+         "e\xcc\x81\xff\xe4\xb8\xad\xef\xbf\xbf"
+         "e\xcc\x81\xff\xe4\xb8\xad\xef\xbf\xbf"
+         "e\xcc\x81"},
+    };
+    for (unsigned short width = 1; width <= 6; ++width) {
+        for (const auto& [name, bytes] : typed) {
+            for (bool resized : {false, true}) {
+                SCOPED_TRACE(name + " at " + std::to_string(width) +
+                             (resized ? " columns, resized mid-line" : " columns"));
+                PtyOptions options;
+                options.columns = resized ? 80 : width;
+                PtyGame game(options);
+                ASSERT_TRUE(game.wait_for("]> "));
+                ASSERT_TRUE(game.wait_for_editor());
+                game.type(bytes);
+                if (resized) game.resize(width, 24);
+                game.type(keys({"gold ", END, std::string(20, 'x'), ENTER}));
+                EXPECT_TRUE(game.wait_for("what?\r\n"));
+                game.type(CTRL_D);
+                EXPECT_TRUE(game.wait_for("Game over"));
+                EXPECT_EQ(game.wait_exit(), 0);
+                EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
+            }
+        }
+    }
+}
+
+// A signal that lands just after the reader looked at the flags, and before it
+// waits, must not wait for the next key. Each resize keeps the reader busy when
+// the signal after it comes, so that many of them land near that moment.
+TEST(LineEditingSignals, ASignalAtAnyMomentIsActedOnWithoutAKey)
+{
+    if (!EDITOR_BUILT) GTEST_SKIP() << "built without line editing";
+    PtyGame game;
+    ASSERT_TRUE(game.wait_for("[life:1000]> "));
+    ASSERT_TRUE(game.wait_for_editor());
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        game.type("");
+        game.resize(round % 2 == 0 ? 81 : 80, 24);
+        game.send_signal(SIGINT);
+        ASSERT_TRUE(game.wait_until([](std::string_view written) {
+            return written.find("^C\r\n[life:1000]> ") != written.npos;
+        }));
+    }
+    game.type("");
+    game.resize(79, 24);
+    game.send_signal(SIGTERM);
+    EXPECT_TRUE(game.wait_for("Game over"));
+    EXPECT_EQ(game.wait_exit(), 0);
+    EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
+}
+
+// Ctrl-S holds the terminal's output, so the game blocks writing its answer;
+// an end requested then ends it at once, with what the terminal still takes of
+// the report, and the exit code of a report that could not be written.
+TEST(LineEditingEnds, AHeldTerminalDoesNotHoldOffTheEnd)
+{
+    if (!EDITOR_BUILT) GTEST_SKIP() << "built without line editing";
+    for (int signo : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signo == SIGTERM ? "SIGTERM" : "SIGHUP");
+        PtyGame game;
+        ASSERT_TRUE(game.wait_for("[life:1000]> "));
+        ASSERT_TRUE(game.wait_for_editor());
+        game.type(CTRL_S);
+        game.type(keys({"look", ENTER}));
+        // Long enough for the game to be blocked in a write.
+        ::usleep(200000);
+        EXPECT_TRUE(game.running());
+        auto signalled = std::chrono::steady_clock::now();
+        game.send_signal(signo);
+        EXPECT_EQ(game.wait_exit(), 1);
+        // The game gives up on the terminal at once; the rest is room for a loaded machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3));
+        EXPECT_EQ(game.stderr_text(), "");
+        EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
+    }
+}
+
+// Stopped by other means than Ctrl-Z, the game finds the terminal in the
+// shell's mode when it continues; it takes its editing mode back and redraws.
+TEST(LineEditingStops, AGameContinuedAfterAnyStopEditsAgain)
+{
+    if (!EDITOR_BUILT) GTEST_SKIP() << "built without line editing";
+    for (int signo : {SIGSTOP, SIGTTIN, SIGTTOU, SIGTSTP}) {
+        SCOPED_TRACE(signo == SIGSTOP   ? "SIGSTOP"
+                     : signo == SIGTTIN ? "SIGTTIN"
+                     : signo == SIGTTOU ? "SIGTTOU"
+                                        : "SIGTSTP");
+        PtyOptions job;
+        job.as_job = true;
+        PtyGame game(job);
+        ASSERT_TRUE(game.wait_for("[life:1000]> "));
+        ASSERT_TRUE(game.wait_for_editor());
+        game.type("drop ab");
+        ASSERT_TRUE(game.wait_for("ab"));
+        game.send_signal(signo);
+        ASSERT_TRUE(game.wait_stopped());
+        // Ctrl-Z gives the shell its terminal back; the other stops cannot.
+        if (signo == SIGTSTP) {
+            EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
+        }
+        game.set_mode(game.starting_mode());
+        game.type("");
+        game.send_signal(SIGCONT);
+        EXPECT_TRUE(game.wait_for_editor());
+        EXPECT_TRUE(game.wait_for("\n[life:1000]> drop ab"));
+        // Typed once, edited as before the stop.
+        game.type(keys({"x", BACKSPACE, "c", ENTER}));
+        EXPECT_TRUE(game.wait_for(failed_drop("abc")));
+        EXPECT_EQ(game.screen().find("xx"), std::string::npos);
+        game.type(CTRL_D);
+        EXPECT_EQ(game.wait_exit(), 0);
+        EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
+    }
+}
+
+TEST(LineEditingEnds, AFatalSignalLeavesTheTerminalAsItWas)
+{
+    if (!EDITOR_BUILT) GTEST_SKIP() << "built without line editing";
+    for (int signo : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        SCOPED_TRACE(signo);
+        PtyGame game;
+        ASSERT_TRUE(game.wait_for("[life:1000]> "));
+        ASSERT_TRUE(game.wait_for_editor());
+        game.type("get cap");
+        ASSERT_TRUE(game.wait_for("cap"));
+        game.send_signal(signo);
+        EXPECT_EQ(game.wait_exit(), -1);
+        // Under the sanitizers their own handler reports the fault and aborts.
+        EXPECT_EQ(game.exit_signal(), SANITIZED ? game.exit_signal() : signo);
+        EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
+    }
+}
+
+// Keys whose editing libedit gets wrong for the game: each row is typed at a
+// fresh game, whose answer shows what line it received. The keys go in as
+// groups a moment apart, as a person types: a Ctrl-C throws away what the
+// game has not read yet.
+TEST(LineEditingKeys, KeysThatCannotActAreRefusedAndCtrlCAlwaysDrops)
+{
+    if (!EDITOR_BUILT) GTEST_SKIP() << "built without line editing";
+    struct Case {
+        std::string name;
+        std::vector<std::string> keys;
+        std::string answer;
+        std::string never;  // on the screen after the keys
+        bool bell = false;
+    };
+    const std::string east = "In a dark tunnel at  +1, +0";
+    const std::string drop_q = keys({"drop q", ENTER});
+    const std::vector<Case> cases{
+        {"Ctrl-C after Esc",
+         {keys({"e", ESC}), std::string(CTRL_C), drop_q},
+         failed_drop("q"),
+         east},
+        {"Ctrl-C after Esc [",
+         {keys({"e", ESC, "["}), std::string(CTRL_C), drop_q},
+         failed_drop("q"),
+         east},
+        {"Ctrl-C after Esc O",
+         {keys({"e", ESC, "O"}), std::string(CTRL_C), drop_q},
+         failed_drop("q"),
+         east},
+        // A line end is refused: the line stays one line, without it.
+        {"Ctrl-V Enter",
+         {keys({"drop a", CTRL_V, ENTER, "b", ENTER})},
+         failed_drop("ab"),
+         "have a\r\n",
+         true},
+        {"Ctrl-V then a key", {keys({"drop a", CTRL_V, "b", ENTER})}, failed_drop("ab"), "\a"},
+        {"Ctrl-V then Ctrl-C",
+         {keys({"drop a", CTRL_V}), std::string(CTRL_C), drop_q},
+         failed_drop("q"),
+         "have a"},
+        {"Ctrl-@ then Enter", {keys({"e", CTRL_AT, ENTER})}, east, "what?", true},
+        {"Ctrl-@ then Ctrl-D", {keys({CTRL_AT, CTRL_D})}, "Game over", "what?", true},
+        // Meta-x would open libedit's command line; it rings the bell instead.
+        {"Esc x",
+         {keys({"get cap", ESC, "x", ENTER})},
+         "Nothing moved!\r\nThere is no cap here!",
+         "what?",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyGame game;
+        ASSERT_TRUE(game.wait_for("[life:1000]> "));
+        ASSERT_TRUE(game.wait_for_editor());
+        for (const std::string& group : c.keys) {
+            game.type(group);
+            ::usleep(100000);
+        }
+        EXPECT_TRUE(game.wait_for(c.answer)) << ::testing::PrintToString(game.screen());
+        EXPECT_EQ(game.screen().find(c.never), std::string::npos);
+        if (c.bell) {
+            EXPECT_NE(game.screen().find('\a'), std::string::npos);
+        }
+    }
+}
+
+// The editor keeps the terminal in its own mode from one line to the next, so
+// keys typed ahead while the game answers are edited like any others.
+TEST(LineEditingInput, KeysTypedWhileTheGameAnswersAreEdited)
+{
+    if (!EDITOR_BUILT) GTEST_SKIP() << "built without line editing";
+    PtyGame game;
+    ASSERT_TRUE(game.wait_for("[life:1000]> "));
+    ASSERT_TRUE(game.wait_for_editor());
+    std::string ahead;
+    for (int i = 0; i < 100; ++i) ahead += keys({"drop a", "x", BACKSPACE, "b", ENTER});
+    game.type(keys({ahead, "drop ", "zz", BACKSPACE, "z", ENTER}));
+    int cooked = 0;
+    EXPECT_TRUE(game.watch_mode_until(failed_drop("zz"), [&](const termios& mode) {
+        if ((mode.c_lflag & ICANON) != 0) ++cooked;
+    }));
+    EXPECT_EQ(cooked, 0);
+    EXPECT_NE(game.screen().find(failed_drop("ab")), std::string::npos);
+    EXPECT_EQ(game.screen().find("have ax"), std::string::npos);
+    game.type(keys({"quit", ENTER}));
+    EXPECT_EQ(game.wait_exit(), 0);
+    EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
+}
+
+// What the editor draws besides the line the game receives; .ci/terminal
+// shows the rest of it on a real terminal's screen.
+TEST_F(LineEditing, ALineIsDrawnAgainAfterAResize)
+{
+    ASSERT_TRUE(answer("look at thing", "thing"));
+    game.type("");
+    game.resize(60, 24);
+    EXPECT_TRUE(game.wait_for("\r\n[life:1000]> look at thing"));
+    ASSERT_TRUE(
+        answer(keys({" more", ENTER}), "There is no thing more here that you can look at.\r\n"));
+    ASSERT_TRUE(answer(keys({"quit", ENTER}), "Game over"));
+    expect_clean_end();
+}
+
+TEST_F(LineEditing, HistoryKeepsOneCopyOfARepeatedLine)
+{
+    ASSERT_TRUE(answer(keys({"drop a", ENTER}), failed_drop("a")));
+    ASSERT_TRUE(answer(keys({"drop b", ENTER}), failed_drop("b")));
+    ASSERT_TRUE(answer(keys({"drop b", ENTER}), failed_drop("b")));
+    ASSERT_TRUE(answer(keys({UP, UP, ENTER}), failed_drop("a")));
+    ASSERT_TRUE(answer(keys({"quit", ENTER}), "Game over"));
+    expect_clean_end();
+}
+
+// Typed bytes at the edges of UTF-8 reach the game as they were typed.
+TEST_F(LineEditing, BytesAtTheEdgesOfUtf8ReachTheGameAsTyped)
+{
+    for (std::string bytes : {"\xc2\xa3", "\xe2\x82\xc0", "\xf0\x90\x80\x80", "\xf0\x9f\x98\x81",
+                              "\xf1\x80\x80\x80", "\xf4\x8f\xbf\xbf", "\xf5\x80\x80\x80"}) {
+        SCOPED_TRACE(::testing::PrintToString(bytes));
+        ASSERT_TRUE(answer(keys({"drop x", bytes, ENTER}), failed_drop("x" + bytes)));
+    }
+    ASSERT_TRUE(answer(CTRL_D, "Game over"));
+    expect_clean_end();
+}
+
+// A background job that ignores SIGTTIN gets a read error from its terminal:
+// that is the end of the input, not a reason to ring the bell and read again.
+TEST(LineEditingInput, AReadErrorEndsTheInput)
+{
+    if (!EDITOR_BUILT) GTEST_SKIP() << "built without line editing";
+    PtyOptions options;
+    options.background = true;
+    PtyGame game(options);
+    EXPECT_TRUE(game.wait_for("Game over")) << ::testing::PrintToString(game.screen());
+    EXPECT_EQ(game.wait_exit(), 0);
+    EXPECT_EQ(game.screen().find("\a"), std::string::npos);
+    EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
+}
+
+// A terminal left non-blocking refuses writes while its output is held; a
+// resize then must cost no answer.
+TEST(LineEditingInput, AResizeWhileANonBlockingTerminalIsHeldLosesNoAnswer)
+{
+    if (!EDITOR_BUILT) GTEST_SKIP() << "built without line editing";
+    PtyOptions options;
+    options.nonblocking_input = true;
+    PtyGame game(options);
+    ASSERT_TRUE(game.wait_for("[life:1000]> "));
+    ASSERT_TRUE(game.wait_for_editor());
+    game.type(CTRL_S);
+    game.resize(60, 24);
+    game.type(keys({"drop abc", ENTER}));
+    ::usleep(100000);
+    game.type(CTRL_Q);
+    EXPECT_TRUE(game.wait_for(failed_drop("abc")));
+    game.type(keys({"drop def", ENTER}));
+    EXPECT_TRUE(game.wait_for(failed_drop("def")));
+    game.type(CTRL_D);
+    EXPECT_EQ(game.wait_exit(), 0);
+    EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
 }
 
 // Every recorded game, typed at the terminal with Tab pressed on an empty

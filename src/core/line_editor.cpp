@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 
 #ifdef STARVELING_LINE_EDITING
 #include <histedit.h>
-#include <poll.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include "core/platform.h"
 #endif
 
 namespace starveling {
@@ -148,6 +151,28 @@ std::string completion_listing(const std::vector<std::string>& candidates, std::
     return listing;
 }
 
+Completions offer_completions(Completer completer, std::string_view typed) noexcept
+{
+    try {
+        return completer(typed);
+    } catch (...) {
+        return {};
+    }
+}
+
+std::size_t lines_to_forget(const std::deque<std::size_t>& sizes, HistoryLimit limit)
+{
+    std::size_t kept = sizes.size();
+    std::size_t bytes = 0;
+    for (std::size_t size : sizes) bytes += size;
+    std::size_t forget = 0;
+    while (forget < sizes.size() && (kept > limit.lines || bytes > limit.bytes)) {
+        bytes -= sizes[forget++];
+        --kept;
+    }
+    return forget;
+}
+
 #ifndef STARVELING_LINE_EDITING
 
 // Without an editor no terminal can edit, and nothing of it is looked at.
@@ -161,26 +186,34 @@ void line_editor_stop() {}
 namespace {
 
 constexpr wchar_t CONTROL_C = 3;
-constexpr int HISTORY_SIZE = 1000;
+constexpr HistoryLimit HISTORY_LIMIT{1000, std::size_t{4} << 20};
+// libedit draws a character it cannot show as up to eight columns ("\U+nnnnn"), and in
+// a window narrower than that it writes outside its line buffers (a mix of such
+// characters, wide and combining ones crashed it at every width from 2 to 6, never
+// from 7 on). A narrower window is edited as if it had this width, which only wraps
+// the line at the wrong place.
+constexpr int NARROWEST_WIDTH = 8;
 
-// Set by the signal handlers, read by the character reader between reads.
+// Set by the signal handlers, read by the character reader while those signals are blocked.
 volatile std::sig_atomic_t interrupt_seen = 0;
-volatile std::sig_atomic_t end_requested = 0;
 volatile std::sig_atomic_t resize_seen = 0;
 volatile std::sig_atomic_t redraw_wanted = 0;
 
 struct Editor {
     EditLine* el = nullptr;
     HistoryW* history = nullptr;
+    std::deque<std::size_t> history_sizes;  // of the lines history holds, oldest first
     Completer completer = nullptr;
     std::FILE* silent = nullptr;  // libedit's error stream: nothing may reach stderr
+    std::string locale;           // the character type the game had before
     termios original{};
     bool utf8 = false;
     std::string prompt;
     std::string held;    // bytes of a character not yet complete
     std::wstring ready;  // characters decoded and not yet handed to libedit
     std::size_t ready_pos = 0;
-    bool dropping_line = false;  // Ctrl-C went to the end of the line; the read ends next
+    bool line_begun = false;    // libedit has set up the terminal for this line
+    bool drop_pending = false;  // a Ctrl-C is on its way to the key that drops the line
     bool line_dropped = false;
     // The line as the last Tab left it: a second Tab on it lists the candidates.
     std::wstring tab_line;
@@ -190,17 +223,32 @@ struct Editor {
 
 Editor editor;
 
-constexpr std::array<int, 6> HANDLED_SIGNALS{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH};
-std::array<struct sigaction, HANDLED_SIGNALS.size()> previous_actions{};
+// The editing mode, as libedit set it up for the first line; what a continued game gets back.
+termios editing_mode{};
+volatile std::sig_atomic_t editing_mode_known = 0;
 
-void restore_terminal() { ::tcsetattr(STDIN_FILENO, TCSADRAIN, &editor.original); }
+constexpr std::array<int, 7> HANDLED_SIGNALS{SIGINT,  SIGTERM,  SIGHUP, SIGQUIT,
+                                             SIGTSTP, SIGWINCH, SIGCONT};
+// Those whose handlers only leave word for the reader, and SIGTSTP, which stops the game
+// in the middle of nothing but a wait.
+constexpr std::array<int, 6> WATCHED_SIGNALS{SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH, SIGCONT};
+constexpr std::array<int, 5> FATAL_SIGNALS{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+std::array<struct sigaction, HANDLED_SIGNALS.size()> previous_actions{};
+std::array<struct sigaction, FATAL_SIGNALS.size()> previous_fatal_actions{};
+sigset_t watched_signals;
+
+// When the game must end, a terminal that holds its output is not waited for.
+void restore_terminal()
+{
+    ::tcsetattr(STDIN_FILENO, platform_stop_requested() ? TCSANOW : TCSADRAIN, &editor.original);
+}
 
 void install_handler(int signo, void (*handler)(int))
 {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a signal must wake the reader from its read.
+    // No SA_RESTART: a signal must wake the reader from its wait.
     action.sa_flags = 0;
     ::sigaction(signo, &action, nullptr);
 }
@@ -223,11 +271,15 @@ void on_signal(int signo);
 // gets its editing mode and a redrawn line when it continues.
 void suspend()
 {
-    termios editing{};
-    bool had_mode = ::tcgetattr(STDIN_FILENO, &editing) == 0;
     act_by_default(SIGTSTP);
     install_handler(SIGTSTP, on_signal);
-    if (had_mode) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &editing);
+}
+
+// However the game was stopped (Ctrl-Z, SIGSTOP, a read or write from the
+// background), the shell may have put its own mode on the terminal meanwhile.
+void continued()
+{
+    if (editing_mode_known) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &editing_mode);
     redraw_wanted = 1;
 }
 
@@ -237,21 +289,41 @@ void on_signal(int signo)
     switch (signo) {
     case SIGINT: interrupt_seen = 1; break;
     case SIGTERM:
-    case SIGHUP: end_requested = 1; break;
+    case SIGHUP: platform_request_stop(); break;
     case SIGWINCH: resize_seen = 1; break;
     case SIGTSTP: suspend(); break;
+    case SIGCONT: continued(); break;
     default: act_by_default(signo); break;
     }
     errno = saved_errno;
 }
 
+// The game dies as it would have, through the action it had before, but with
+// the terminal as it found it. Only tcsetattr and sigaction run here, both safe
+// in any handler; the signal stays blocked until this returns, and then the
+// action taken is the earlier one.
+void on_fatal_signal(int signo)
+{
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &editor.original);
+    for (std::size_t i = 0; i < FATAL_SIGNALS.size(); ++i)
+        if (FATAL_SIGNALS[i] == signo) ::sigaction(signo, &previous_fatal_actions[i], nullptr);
+    ::raise(signo);
+}
+
 void install_handlers()
 {
+    sigemptyset(&watched_signals);
+    for (int signo : WATCHED_SIGNALS) sigaddset(&watched_signals, signo);
     for (std::size_t i = 0; i < HANDLED_SIGNALS.size(); ++i) {
         ::sigaction(HANDLED_SIGNALS[i], nullptr, &previous_actions[i]);
         // A signal the game was started to ignore (nohup, a background job) stays ignored.
         if (previous_actions[i].sa_handler != SIG_IGN)
             install_handler(HANDLED_SIGNALS[i], on_signal);
+    }
+    for (std::size_t i = 0; i < FATAL_SIGNALS.size(); ++i) {
+        ::sigaction(FATAL_SIGNALS[i], nullptr, &previous_fatal_actions[i]);
+        if (previous_fatal_actions[i].sa_handler != SIG_IGN)
+            install_handler(FATAL_SIGNALS[i], on_fatal_signal);
     }
 }
 
@@ -259,19 +331,41 @@ void restore_handlers()
 {
     for (std::size_t i = 0; i < HANDLED_SIGNALS.size(); ++i)
         ::sigaction(HANDLED_SIGNALS[i], &previous_actions[i], nullptr);
+    for (std::size_t i = 0; i < FATAL_SIGNALS.size(); ++i)
+        ::sigaction(FATAL_SIGNALS[i], &previous_fatal_actions[i], nullptr);
 }
 
+// Behind whatever libedit has written, through the one path that gives up on a
+// terminal that holds its output once the game must end.
 void write_to_terminal(std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+    while (!text.empty()) {
+        long written = platform_write(text.data(), text.size());
+        if (written <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
 }
 
-// Waits for input on a descriptor that was left non-blocking.
-void wait_readable()
+// Gives libedit a width it handles when the window is narrower; true when it had to.
+bool fit_width(EditLine* el)
 {
-    pollfd polled{STDIN_FILENO, POLLIN, 0};
-    ::poll(&polled, 1, -1);
+    int columns = 0;
+    if (el_get(el, EL_GETTC, "co", &columns) != 0 || columns >= NARROWEST_WIDTH) return false;
+    std::array<char, 8> width{};
+    std::to_chars(width.data(), width.data() + width.size() - 1, NARROWEST_WIDTH);
+    el_set(el, EL_SETTC, "co", width.data(), nullptr);
+    return true;
+}
+
+// libedit keeps the old cursor column across a resize and writes past its
+// narrower line buffers, and after a stop the shell may have written anything.
+// Where the terminal has put the old line is unknown, so the line is drawn
+// afresh below it.
+void redraw_below(EditLine* el)
+{
+    write_to_terminal("\r\n");
+    el_set(el, EL_REFRESH);
 }
 
 // What the signals asked for since the last look; true when the read must end.
@@ -280,17 +374,90 @@ bool act_on_signals(EditLine* el)
     if (resize_seen) {
         resize_seen = 0;
         el_resize(el);
-        // libedit keeps the old cursor column across a resize and writes past
-        // its narrower line buffers. Where the terminal has put the old line
-        // is unknown, so the line is drawn afresh below it.
-        write_to_terminal("\r\n");
+        fit_width(el);
         redraw_wanted = 1;
     }
+    // After a resize, or a stop during which the shell wrote what it liked.
     if (redraw_wanted) {
         redraw_wanted = 0;
-        el_set(el, EL_REFRESH);
+        redraw_below(el);
     }
-    return end_requested != 0;
+    return platform_stop_requested();
+}
+
+// The terminal stays in the editing mode from one line to the next, so that keys
+// typed while the game answers are edited as any others: libedit would put the
+// terminal back at the end of every line, but not with editing turned off, and
+// nothing else of its editing looks at that switch once a line has begun.
+void begin_line(EditLine* el)
+{
+    editor.line_begun = true;
+    // libedit has just measured the window and drawn the line: a resize or a
+    // continue while the game answered the last one needs nothing more.
+    resize_seen = 0;
+    redraw_wanted = 0;
+    el_set(el, EL_EDITMODE, 0);
+    if (!editing_mode_known && ::tcgetattr(STDIN_FILENO, &editing_mode) == 0)
+        editing_mode_known = 1;
+    if (fit_width(el)) redraw_below(el);
+}
+
+enum class Step { CHARACTER, END, ERROR, AGAIN };
+
+// One look at what the signals asked for and at the terminal, made with the
+// watched signals blocked: they get through only inside the wait, so none can
+// land between the look and the wait and be left for the next key.
+Step next_step(EditLine* el, wchar_t* character, const sigset_t& unblocked)
+{
+    if (interrupt_seen) {
+        interrupt_seen = 0;
+        // The terminal threw away what was typed before the Ctrl-C and not yet
+        // read; what was read since came after it, and is kept for the next line.
+        // A Ctrl-C that libedit would take as the end of a key sequence (after Esc)
+        // does not reach the key; the next read then ends the line.
+        editor.drop_pending = true;
+        *character = CONTROL_C;
+        return Step::CHARACTER;
+    }
+    if (editor.drop_pending) {
+        editor.drop_pending = false;
+        editor.line_dropped = true;
+        errno = EINTR;
+        return Step::ERROR;
+    }
+    if (editor.ready_pos < editor.ready.size()) {
+        *character = editor.ready[editor.ready_pos++];
+        return Step::CHARACTER;
+    }
+    editor.ready.clear(), editor.ready_pos = 0;
+    if (act_on_signals(el)) return Step::END;
+    char byte = 0;
+    ssize_t got = 0;
+    pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+    if (foreground != -1 && foreground != ::getpgrp()) {
+        // A background job's read is what stops it (SIGTTIN) or fails (SIGTTIN
+        // ignored); the terminal never tells it that there is something to read.
+        ::sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+        got = ::read(STDIN_FILENO, &byte, 1);
+        int error = errno;
+        ::sigprocmask(SIG_BLOCK, &watched_signals, nullptr);
+        errno = error;
+    } else {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(STDIN_FILENO, &readable);
+        if (::pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, nullptr, &unblocked) < 0)
+            return errno == EINTR ? Step::AGAIN : Step::ERROR;
+        got = ::read(STDIN_FILENO, &byte, 1);
+    }
+    if (got == 1) {
+        editor.held += byte;
+        decode_held(editor.held, editor.ready, editor.utf8, false);
+        return Step::AGAIN;
+    }
+    if (got == 0) return Step::END;
+    // A terminal left non-blocking, or one another reader emptied first.
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Step::AGAIN : Step::ERROR;
 }
 
 // libedit's own reader would decode in the locale and drop any byte that is
@@ -298,37 +465,24 @@ bool act_on_signals(EditLine* el)
 // that the terminal turned into SIGINT to the key that drops the line.
 int read_character(EditLine* el, wchar_t* character)
 {
+    if (!editor.line_begun) begin_line(el);
     for (;;) {
-        if (editor.dropping_line) {
-            editor.dropping_line = false;
-            editor.line_dropped = true;
-            errno = EINTR;
-            return -1;
+        sigset_t unblocked;
+        ::sigprocmask(SIG_BLOCK, &watched_signals, &unblocked);
+        Step step = Step::ERROR;
+        // Called from libedit's C code, which no exception may cross: memory
+        // that runs out here is a failed read.
+        try {
+            step = next_step(el, character, unblocked);
+        } catch (...) {
+            errno = ENOMEM;
         }
-        if (interrupt_seen) {
-            interrupt_seen = 0;
-            editor.ready.clear(), editor.ready_pos = 0, editor.held.clear();
-            *character = CONTROL_C;
-            return 1;
-        }
-        if (editor.ready_pos < editor.ready.size()) {
-            *character = editor.ready[editor.ready_pos++];
-            return 1;
-        }
-        editor.ready.clear(), editor.ready_pos = 0;
-        if (act_on_signals(el)) return 0;
-        char byte = 0;
-        ssize_t got = ::read(STDIN_FILENO, &byte, 1);
-        if (got == 1) {
-            editor.held += byte;
-            decode_held(editor.held, editor.ready, editor.utf8, false);
-        } else if (got == 0) {
-            return 0;
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            wait_readable();
-        } else if (errno != EINTR) {
-            return -1;
-        }
+        int error = errno;
+        ::sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+        errno = error;
+        if (step == Step::CHARACTER) return 1;
+        if (step == Step::END) return 0;
+        if (step == Step::ERROR) return -1;
     }
 }
 
@@ -378,11 +532,12 @@ unsigned char list_candidates(EditLine* el, std::vector<std::string> candidates)
     return CC_REDISPLAY;
 }
 
-unsigned char complete_key(EditLine* el, int /*key*/)
+// Everything here may allocate; whatever throws, nothing crosses into libedit.
+unsigned char complete(EditLine* el)
 {
     const LineInfoW* info = el_wline(el);
     std::string typed = bytes_from_wide({info->buffer, cursor_offset(info)});
-    Completions found = editor.completer(typed);
+    Completions found = offer_completions(editor.completer, typed);
     if (found.candidates.empty()) {
         editor.tab_listable = false;
         return CC_REFRESH_BEEP;
@@ -402,28 +557,72 @@ unsigned char complete_key(EditLine* el, int /*key*/)
     return CC_REFRESH_BEEP;
 }
 
+unsigned char complete_key(EditLine* el, int /*key*/)
+{
+    try {
+        return complete(el);
+    } catch (...) {
+        editor.tab_listable = false;
+        return CC_REFRESH_BEEP;
+    }
+}
+
 // Ctrl-C: the cursor goes to the end first, so the fresh prompt starts below
-// everything typed; the reader then ends this read.
+// everything typed; the read then ends.
 unsigned char drop_line_key(EditLine* el, int /*key*/)
 {
     const LineInfoW* info = el_wline(el);
     el_cursor(el, static_cast<int>(info->lastchar - info->cursor));
-    editor.dropping_line = true;
+    editor.drop_pending = true;
     return CC_CURSOR;
+}
+
+// Ctrl-V puts the next key in the line as it is, except a line end: the game
+// reads lines, and no line may hold one, as none can that comes through a pipe.
+unsigned char quoted_insert_key(EditLine* el, int /*key*/)
+{
+    wchar_t next[2] = {0, 0};
+    if (el_wgetc(el, &next[0]) != 1) return CC_EOF;
+    if (editor.drop_pending) return drop_line_key(el, CONTROL_C);
+    if (next[0] == L'\n' || next[0] == L'\r') return CC_REFRESH_BEEP;
+    // A character libedit keeps as a string end cannot be inserted by name.
+    if (next[0] == L'\0') return CC_REFRESH_BEEP;
+    el_winsertstr(el, next);
+    return CC_REFRESH;
 }
 
 void remember_line(std::wstring_view line)
 {
     if (line.empty()) return;
     HistEventW event{};
-    history_w(editor.history, &event, H_ENTER, std::wstring(line).c_str());
+    // A line the same as the one before is kept once.
+    if (history_w(editor.history, &event, H_FIRST) == 0 && event.str != nullptr &&
+        line == event.str)
+        return;
+    if (history_w(editor.history, &event, H_ENTER, std::wstring(line).c_str()) != 0) return;
+    editor.history_sizes.push_back(line.size() * sizeof(wchar_t));
+    std::size_t forget = lines_to_forget(editor.history_sizes, HISTORY_LIMIT);
+    for (std::size_t i = 0; i < forget; ++i) {
+        // The oldest line is the last one.
+        int oldest = static_cast<int>(editor.history_sizes.size()) - 1;
+        history_w(editor.history, &event, H_DEL, oldest);
+        editor.history_sizes.pop_front();
+    }
 }
 
+// A stream that swallows what is written to it, for libedit's complaints.
 std::FILE* open_silent_stream()
 {
+#if defined(STARVELING_HAVE_FOPENCOOKIE)
     cookie_io_functions_t discard{};
     discard.write = [](void*, const char*, std::size_t size) { return static_cast<ssize_t>(size); };
     return ::fopencookie(nullptr, "w", discard);
+#elif defined(STARVELING_HAVE_FUNOPEN)
+    return ::funopen(
+        nullptr, nullptr, [](void*, const char*, int size) { return size; }, nullptr, nullptr);
+#else
+    return std::fopen("/dev/null", "w");
+#endif
 }
 
 void configure(EditLine* el)
@@ -438,8 +637,17 @@ void configure(EditLine* el)
             complete_key);
     el_wset(el, EL_ADDFN, L"starveling-drop-line", L"Drop the line and prompt afresh",
             drop_line_key);
+    el_wset(el, EL_ADDFN, L"starveling-quoted-insert", L"Insert the next key as it is",
+            quoted_insert_key);
     el_set(el, EL_BIND, "^I", "starveling-complete", nullptr);
     el_set(el, EL_BIND, "^C", "starveling-drop-line", nullptr);
+    // After Esc, or the start of an arrow key's sequence, Ctrl-C still drops the line.
+    for (const char* sequence : {"\\e^C", "\\e[^C", "\\eO^C"})
+        el_set(el, EL_BIND, sequence, "starveling-drop-line", nullptr);
+    el_set(el, EL_BIND, "^V", "starveling-quoted-insert", nullptr);
+    // libedit binds every terminal character its editing mode turns off, NUL on
+    // Linux, to the key that terminal character had: NUL would quote the next key.
+    el_set(el, EL_BIND, "^@", "ed-unassigned", nullptr);
     el_set(el, EL_BIND, "^R", "em-inc-search-prev", nullptr);
     // Meta-x opens libedit's own command line, which could rebind keys
     // mid-game; the game has no use for it.
@@ -459,6 +667,8 @@ bool terminal_can_edit()
 bool line_editor_start(Completer completer)
 {
     if (editor.el != nullptr || ::tcgetattr(STDIN_FILENO, &editor.original) != 0) return false;
+    const char* locale = std::setlocale(LC_CTYPE, nullptr);
+    editor.locale = locale != nullptr ? locale : "C";
     // A fixed UTF-8 character type, read from no variable, so libedit shows and
     // measures typed characters; the game's own text is bytes either way.
     editor.utf8 = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
@@ -471,8 +681,7 @@ bool line_editor_start(Completer completer)
         return false;
     }
     HistEventW event{};
-    history_w(editor.history, &event, H_SETSIZE, HISTORY_SIZE);
-    history_w(editor.history, &event, H_SETUNIQUE, 1);
+    history_w(editor.history, &event, H_SETSIZE, static_cast<int>(HISTORY_LIMIT.lines));
     editor.completer = completer;
     configure(editor.el);
     install_handlers();
@@ -486,6 +695,9 @@ bool line_editor_read(std::string_view prompt, std::string& line)
     interrupt_seen = 0;
     editor.tab_listable = false;
     for (;;) {
+        editor.drop_pending = false;
+        editor.line_begun = false;
+        el_set(editor.el, EL_EDITMODE, 1);
         int count = 0;
         const wchar_t* text = el_wgets(editor.el, &count);
         if (editor.line_dropped) {
@@ -515,8 +727,9 @@ void line_editor_stop()
     }
     if (editor.history != nullptr) history_wend(editor.history);
     if (editor.silent != nullptr) std::fclose(editor.silent);
-    std::setlocale(LC_CTYPE, "C");
+    if (!editor.locale.empty()) std::setlocale(LC_CTYPE, editor.locale.c_str());
     editor = Editor{};
+    editing_mode_known = 0;
 }
 
 #endif

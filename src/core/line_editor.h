@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,10 @@ struct Completions {
     std::vector<std::string> candidates;
 };
 using Completer = Completions (*)(std::string_view typed);
+
+// What the completer offers for the typed text, or nothing when it cannot finish:
+// Tab runs inside libedit's C code, which no exception may cross.
+Completions offer_completions(Completer completer, std::string_view typed) noexcept;
 
 // Standard input and output are both terminals, and TERM names one that can
 // edit: set, not empty and not "dumb", as shells read it. Never in a build
@@ -36,6 +41,15 @@ std::string common_prefix(const std::vector<std::string>& candidates);
 // The candidates in columns that fit the width, filled down each column first,
 // as shells list them; every row ends with a line feed.
 std::string completion_listing(const std::vector<std::string>& candidates, std::size_t width);
+
+// History is bounded by its count of lines and by the memory they take, so that
+// pasted lines of a megabyte cannot pile up to gigabytes. Given the sizes of the
+// lines kept, oldest first, the number of the oldest that must go.
+struct HistoryLimit {
+    std::size_t lines;
+    std::size_t bytes;
+};
+std::size_t lines_to_forget(const std::deque<std::size_t>& sizes, HistoryLimit limit);
 
 // The line buffer holds characters, and the player's bytes must come back out
 // exactly as typed: valid UTF-8 becomes its character, and every other byte

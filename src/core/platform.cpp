@@ -13,9 +13,11 @@
 #include <io.h>
 #include <windows.h>
 #else
-#include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace starveling {
@@ -109,6 +111,8 @@ long platform_write(const char* data, std::size_t size)
 
 bool platform_stop_requested() { return stop_requested; }
 
+void platform_request_stop() { stop_requested = true; }
+
 bool platform_owns_window()
 {
     DWORD processes[2];
@@ -129,6 +133,8 @@ void platform_wait_for_enter()
 
 namespace {
 
+volatile std::sig_atomic_t stop_requested = 0;
+
 // A descriptor its opener made non-blocking (event loops do this for the pipes
 // of their children) reports "try again" instead of waiting; the game then
 // waits here, since it has nothing else to do until the other end moves.
@@ -141,8 +147,28 @@ bool wait_for(int fd, short events)
     pollfd polled{fd, events, 0};
     while (::poll(&polled, 1, -1) < 0) {
         if (errno != EINTR) return false;
+        // The caller's next call sees the stop request.
+        if (stop_requested) return true;
     }
     return true;
+}
+
+// The game is ending and a terminal that holds its output (Ctrl-S, or nobody reading)
+// must not keep it alive: what the terminal takes now is written, the rest is given up.
+// The descriptor is shared with the shell, so it is non-blocking only for this one write.
+long write_without_waiting(const char* data, std::size_t size)
+{
+    pollfd polled{STDOUT_FILENO, POLLOUT, 0};
+    if (::poll(&polled, 1, 0) != 1 || (polled.revents & POLLOUT) == 0) return -1;
+    int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0) return -1;
+    bool was_blocking = (flags & O_NONBLOCK) == 0;
+    if (was_blocking && ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) != 0) return -1;
+    ssize_t written = ::write(STDOUT_FILENO, data, std::min<std::size_t>(size, SSIZE_MAX));
+    int error = errno;
+    if (was_blocking) ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+    errno = error;
+    return written > 0 ? written : -1;
 }
 
 }  // namespace
@@ -167,14 +193,18 @@ long platform_read(char* data, std::size_t size)
 long platform_write(const char* data, std::size_t size)
 {
     for (;;) {
+        if (stop_requested) return write_without_waiting(data, size);
         ssize_t written = ::write(STDOUT_FILENO, data, std::min<std::size_t>(size, SSIZE_MAX));
         if (written >= 0) return written;
+        // An interrupted write is tried again, now without waiting if the signal asked to stop.
         if (errno == EINTR) continue;
         if (!would_block(errno) || !wait_for(STDOUT_FILENO, POLLOUT)) return -1;
     }
 }
 
-bool platform_stop_requested() { return false; }
+bool platform_stop_requested() { return stop_requested != 0; }
+
+void platform_request_stop() { stop_requested = 1; }
 
 bool platform_owns_window() { return false; }
 

@@ -66,6 +66,8 @@ PtyGame::PtyGame(const PtyOptions& options)
     ::tcgetattr(slave_, &starting_mode_);
 
     int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
+    int job_pipe[2] = {-1, -1};
+    if ((options.as_job || options.background) && !close_on_exec_pipe(job_pipe)) return;
     if (!options.input_on_terminal && !close_on_exec_pipe(in_pipe)) return;
     if (!options.output_on_terminal && !close_on_exec_pipe(out_pipe)) return;
     if (!close_on_exec_pipe(err_pipe)) return;
@@ -92,11 +94,36 @@ PtyGame::PtyGame(const PtyOptions& options)
         // was started with: a job started in the background ignores SIGINT.
         for (int signo : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP})
             ::signal(signo, SIG_DFL);
+        if (options.as_job || options.background) {
+            pid_t job = ::fork();
+            if (job > 0) {
+                ::setpgid(job, job);
+                int status = 0;
+                while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+                }
+                if (WIFSIGNALED(status)) ::kill(::getpid(), WTERMSIG(status));
+                ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+            }
+            ::setpgid(0, 0);
+            pid_t self = ::getpid();
+            if (::write(job_pipe[1], &self, sizeof self) != sizeof self) ::_exit(127);
+            ::signal(SIGTTOU, SIG_IGN);
+            if (!options.background) ::tcsetpgrp(terminal, self);
+            if (!options.background) ::signal(SIGTTOU, SIG_DFL);
+            if (options.background) ::signal(SIGTTIN, SIG_IGN);
+        }
         ::execve(STARVELING_BINARY, argv, envp.data());
         ::_exit(127);
     }
     ::close(err_pipe[1]);
     errors_ = err_pipe[0];
+    game_pid_ = pid_;
+    if (options.as_job || options.background) {
+        ::close(job_pipe[1]);
+        pid_t job = -1;
+        if (::read(job_pipe[0], &job, sizeof job) == sizeof job) game_pid_ = job;
+        ::close(job_pipe[0]);
+    }
     if (options.input_on_terminal) {
         keys_ = master_;
     } else {
@@ -115,6 +142,7 @@ PtyGame::PtyGame(const PtyOptions& options)
 PtyGame::~PtyGame()
 {
     if (running()) {
+        if (game_pid_ != pid_) ::kill(game_pid_, SIGKILL);
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, &status_, 0);
     }
@@ -174,6 +202,18 @@ bool PtyGame::wait_until(const std::function<bool(std::string_view)>& done)
     return true;
 }
 
+bool PtyGame::watch_mode_until(std::string_view text,
+                               const std::function<void(const termios&)>& look)
+{
+    Clock::time_point deadline = Clock::now() + PATIENCE;
+    while (std::string_view(screen_).substr(mark_).find(text) == std::string_view::npos) {
+        if (Clock::now() > deadline) return false;
+        look(current_mode());
+        if (!read_some(std::chrono::milliseconds(0)) && !running()) return false;
+    }
+    return true;
+}
+
 bool PtyGame::wait_for_editor()
 {
     Clock::time_point deadline = Clock::now() + PATIENCE;
@@ -193,7 +233,7 @@ bool PtyGame::running()
 
 void PtyGame::send_signal(int signo)
 {
-    if (running()) ::kill(pid_, signo);
+    if (running()) ::kill(game_pid_, signo);
 }
 
 void PtyGame::resize(unsigned short columns, unsigned short rows)
@@ -201,6 +241,22 @@ void PtyGame::resize(unsigned short columns, unsigned short rows)
     winsize size{rows, columns, 0, 0};
     ::ioctl(master_, TIOCSWINSZ, &size);
 }
+
+bool PtyGame::wait_stopped()
+{
+    std::string stat_path = "/proc/" + std::to_string(game_pid_) + "/stat";
+    Clock::time_point deadline = Clock::now() + PATIENCE;
+    while (Clock::now() < deadline && running()) {
+        // The state follows the name, which ends at the last parenthesis.
+        std::string stat = read_file(stat_path);
+        std::size_t name_end = stat.rfind(')');
+        if (name_end != std::string::npos && stat.compare(name_end, 3, ") T") == 0) return true;
+        read_some(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+int PtyGame::exit_signal() const { return exited_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
 
 int PtyGame::wait_exit()
 {
@@ -221,6 +277,8 @@ std::string PtyGame::stderr_text()
         text.append(buffer, static_cast<std::size_t>(got));
     return text;
 }
+
+void PtyGame::set_mode(const termios& mode) { ::tcsetattr(slave_, TCSANOW, &mode); }
 
 termios PtyGame::current_mode() const
 {

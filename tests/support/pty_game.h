@@ -25,6 +25,13 @@ struct PtyOptions {
     bool raw = false;
     // The game's standard input is non-blocking, as an event loop may leave it.
     bool nonblocking_input = false;
+    // The game runs as a shell's job does: in a process group of its own under
+    // a process that stands for the shell, holds the terminal and ends as the
+    // game ends. Only such a job can be stopped by SIGTTIN and SIGTTOU.
+    bool as_job = false;
+    // A job in the background, which ignores SIGTTIN and SIGTTOU, so that reading
+    // the terminal fails instead of stopping it.
+    bool background = false;
 };
 
 class PtyGame {
@@ -46,19 +53,27 @@ public:
     // discipline, which would take Backspace and Enter for itself, as it does
     // for any program that is busy when keys come.
     bool wait_for_editor();
+    // The same, looking at the terminal's mode as often as it can meanwhile.
+    bool watch_mode_until(std::string_view text, const std::function<void(const termios&)>& look);
     // Every byte that reached the screen so far.
     const std::string& screen() const { return screen_; }
     bool running();
     void send_signal(int signo);
     // As a terminal window does when it is resized: the game gets SIGWINCH.
     void resize(unsigned short columns, unsigned short rows);
+    // Waits until the game is stopped, as by SIGSTOP; false if a few seconds pass first.
+    bool wait_stopped();
     // Reads to the end and returns the exit code, or -1 when a signal ended the game.
     int wait_exit();
+    // After wait_exit, the signal that ended the game, or 0.
+    int exit_signal() const;
     std::string stderr_text();
 
     // The terminal's mode as the game found it, and as it is now.
     const termios& starting_mode() const { return starting_mode_; }
     termios current_mode() const;
+    // What a shell does to its terminal while the game is stopped.
+    void set_mode(const termios& mode);
 
 private:
     bool read_some(std::chrono::milliseconds wait);
@@ -69,6 +84,7 @@ private:
     int output_ = -1;  // where the screen comes from
     int errors_ = -1;
     pid_t pid_ = -1;
+    pid_t game_pid_ = -1;  // the game itself, which is pid_ unless it runs as a job
     int status_ = 0;
     bool exited_ = false;
     termios starting_mode_{};
