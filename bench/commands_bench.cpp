@@ -1,13 +1,11 @@
-// One command as the loop runs it, from the line to its output, for the commands a long replay is made of.
+// One command as the session plays it, from the line to its output and the next prompt, for the commands a long replay is made of.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <string>
 
-#include "control/commands.h"
-#include "game/state.h"
+#include "control/session.h"
 #include "support.h"
-#include "views/look.h"
 
 namespace starveling::bench {
 
@@ -22,10 +20,10 @@ void BM_Command(benchmark::State& state)
     const std::string line = replay_commands[static_cast<std::size_t>(state.range(0))];
     state.SetLabel(line);
     start_quiet_game();
-    show_look_view();
+    session_start();
     discard_output();
     for (auto _ : state) {
-        dispatch_command(line);
+        session_play_line(line);
         discard_output();
     }
     reset_game_state();
