@@ -2,6 +2,7 @@
 #include <Python.h>
 #include <pybind11/pybind11.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -152,6 +153,19 @@ struct Keys {
 };
 Keys* keys = nullptr;
 
+// Most steps carry nothing new, so the worth and the reward are mostly zero:
+// one float object serves them all, as small ints are shared. A float is
+// immutable, so nobody can tell.
+PyObject* float_of(double value)
+{
+    static PyObject* const zero = PyFloat_FromDouble(0.0);
+    if (value == 0.0 && !std::signbit(value) && zero != nullptr) {
+        Py_INCREF(zero);
+        return zero;
+    }
+    return PyFloat_FromDouble(value);
+}
+
 void set_item(PyObject* dict, const py::object& key, PyObject* value)
 {
     if (value == nullptr || PyDict_SetItem(dict, key.ptr(), value) != 0) {
@@ -167,7 +181,7 @@ py::object info_of(const SessionStanding& standing)
     set_item(info.ptr(), keys->life, PyLong_FromLong(standing.life));
     set_item(info.ptr(), keys->x, PyLong_FromLong(standing.x));
     set_item(info.ptr(), keys->y, PyLong_FromLong(standing.y));
-    set_item(info.ptr(), keys->worth, PyFloat_FromDouble(standing.worth));
+    set_item(info.ptr(), keys->worth, float_of(standing.worth));
     if (session_over()) set_item(info.ptr(), keys->survived, PyBool_FromLong(standing.survives));
     return info;
 }
@@ -204,8 +218,7 @@ py::tuple game_step(Game& game, py::handle action)
     py::object info = info_of(after);
     py::object tuple = steal(PyTuple_New(5));
     PyTuple_SET_ITEM(tuple.ptr(), 0, reply.release().ptr());
-    PyTuple_SET_ITEM(tuple.ptr(), 1,
-                     steal(PyFloat_FromDouble(after.worth - before)).release().ptr());
+    PyTuple_SET_ITEM(tuple.ptr(), 1, steal(float_of(after.worth - before)).release().ptr());
     PyTuple_SET_ITEM(tuple.ptr(), 2, py::bool_(session_over()).release().ptr());
     PyTuple_SET_ITEM(tuple.ptr(), 3, py::bool_(false).release().ptr());
     PyTuple_SET_ITEM(tuple.ptr(), 4, info.release().ptr());
