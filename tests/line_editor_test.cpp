@@ -111,6 +111,26 @@ TEST(Completion, ListingFillsColumnsDownwardToTheWidth)
     for (const Case& c : cases) EXPECT_EQ(completion_listing(c.candidates, c.width), c.listing);
 }
 
+// What one Tab adds and what two show, as the terminal and the page both do it.
+TEST(Completion, TabAddsTheUntypedCommonPartAndListsEachWordOnce)
+{
+    struct Insertion {
+        Completions found;
+        std::string typed;
+        std::string added;
+    };
+    const std::vector<Insertion> insertions{
+        {{4, {"iron cap", "iron bracelet"}}, "get i", "ron "},
+        {{4, {"iron cap"}}, "get iron cap", ""},
+        {{0, {"ga", "ga ", "get "}}, "g", ""},
+        {{9, {"tie"}}, "get cap, t", "ie"},
+    };
+    for (const Insertion& c : insertions)
+        EXPECT_EQ(tab_insertion(c.found, c.typed), c.added) << c.typed;
+    // "ga" and "ga " are one word on the screen; the words come sorted.
+    EXPECT_EQ(tab_listing({"get ", "ga ", "ga", "drop "}, 80), "drop  ga    get\n");
+}
+
 Completions throws_bad_alloc(std::string_view) { throw std::bad_alloc(); }
 Completions throws_runtime_error(std::string_view) { throw std::runtime_error("no"); }
 Completions offers_north(std::string_view) { return {0, {"north"}}; }

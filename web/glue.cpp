@@ -2,11 +2,10 @@
 // The page writes a line's UTF-8 bytes into the line buffer and passes their count to the
 // function that reads them; what the game printed, or what Tab found, waits in the result until
 // the next call.
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "control/completion.h"
 #include "control/session.h"
@@ -21,17 +20,6 @@ std::string line_buffer;
 std::string result;
 
 void take_output() { result = console_take_output(); }
-
-// As the terminal lists them: names that differ only in a trailing blank are one word on the
-// screen, and the words come sorted, each once.
-std::string listing_of(std::vector<std::string> candidates, std::size_t columns)
-{
-    for (std::string& candidate : candidates)
-        while (candidate.ends_with(' ')) candidate.pop_back();
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    return completion_listing(candidates, columns);
-}
 
 }  // namespace
 
@@ -82,12 +70,11 @@ std::size_t web_complete(std::size_t size, std::size_t columns)
 {
     std::string_view typed(line_buffer.data(), size);
     Completions found = complete_command(typed);
-    std::string prefix = common_prefix(found.candidates);
-    std::size_t have = typed.size() - std::min(found.start, typed.size());
-    result = prefix.size() > have ? prefix.substr(have) : std::string();
+    const std::size_t count = found.candidates.size();
+    result = tab_insertion(found, typed);
     result += '\n';
-    if (found.candidates.size() > 1) result += listing_of(found.candidates, columns);
-    return found.candidates.size();
+    if (count > 1) result += tab_listing(std::move(found.candidates), columns);
+    return count;
 }
 
 }  // extern "C"

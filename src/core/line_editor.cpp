@@ -151,6 +151,22 @@ std::string completion_listing(const std::vector<std::string>& candidates, std::
     return listing;
 }
 
+std::string tab_insertion(const Completions& found, std::string_view typed)
+{
+    std::string prefix = common_prefix(found.candidates);
+    std::size_t have = typed.size() - std::min(found.start, typed.size());
+    return prefix.size() > have ? prefix.substr(have) : std::string();
+}
+
+std::string tab_listing(std::vector<std::string> candidates, std::size_t width)
+{
+    for (std::string& candidate : candidates)
+        while (candidate.ends_with(' ')) candidate.pop_back();
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    return completion_listing(candidates, width);
+}
+
 Completions offer_completions(Completer completer, std::string_view typed) noexcept
 {
     try {
@@ -517,14 +533,9 @@ bool line_unchanged_since_tab(EditLine* el)
 // the redisplay then draws the prompt and the line again below it.
 unsigned char list_candidates(EditLine* el, std::vector<std::string> candidates)
 {
-    // "ga" and "ga " are two candidates but one word on the screen.
-    for (std::string& candidate : candidates)
-        while (candidate.ends_with(' ')) candidate.pop_back();
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     int columns = 80;
     el_get(el, EL_GETTC, "co", &columns);
-    std::string listing = completion_listing(candidates, static_cast<std::size_t>(columns));
+    std::string listing = tab_listing(std::move(candidates), static_cast<std::size_t>(columns));
     std::FILE* out = nullptr;
     el_get(el, EL_GETFP, 1, &out);
     std::fputc('\n', out);
@@ -542,12 +553,10 @@ unsigned char complete(EditLine* el)
         editor.tab_listable = false;
         return CC_REFRESH_BEEP;
     }
-    std::string prefix = common_prefix(found.candidates);
-    std::size_t have = typed.size() - std::min(found.start, typed.size());
+    std::string insertion = tab_insertion(found, typed);
     bool several = found.candidates.size() > 1;
-    if (prefix.size() > have) {
-        el_winsertstr(el,
-                      wide_from_bytes(std::string_view(prefix).substr(have), editor.utf8).c_str());
+    if (!insertion.empty()) {
+        el_winsertstr(el, wide_from_bytes(insertion, editor.utf8).c_str());
         remember_tab(el, several);
         return CC_REFRESH;
     }

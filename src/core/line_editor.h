@@ -41,6 +41,12 @@ std::string common_prefix(const std::vector<std::string>& candidates);
 // The candidates in columns that fit the width, filled down each column first,
 // as shells list them; every row ends with a line feed.
 std::string completion_listing(const std::vector<std::string>& candidates, std::size_t width);
+// What a first Tab adds at the cursor: the rest of the candidates' common part
+// beyond what is typed already, or nothing.
+std::string tab_insertion(const Completions& found, std::string_view typed);
+// What a second Tab shows: the candidates as words on the screen ("ga" and "ga "
+// are one), sorted, each once, in columns that fit the width.
+std::string tab_listing(std::vector<std::string> candidates, std::size_t width);
 
 // History is bounded by its count of lines and by the memory they take, so that
 // pasted lines of a megabyte cannot pile up to gigabytes. Given the sizes of the
