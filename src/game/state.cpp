@@ -20,13 +20,11 @@ Maze maze;
 
 MazeCell& player_cell() { return cell_at(maze, pos_x, pos_y, default_cell, NORTH); }
 
+// A fresh saved game is the starting state, said once; the old game leaves with it.
 void reset_game_state()
 {
-    maze = Maze{};
-    inventory = ItemPile{};
-    life = START_LIFE;
-    pos_x = 0;
-    pos_y = 0;
+    SavedState fresh;
+    swap_game_state(fresh);
 }
 
 void swap_game_state(SavedState& saved)

@@ -25,8 +25,9 @@ extern Maze maze;
 // generator from the position, which a chest's draws rely on.
 MazeCell& player_cell();
 
-// Puts every object back to its starting state, so that one process can play
-// game after game: the fuzzer, the benchmarks and the in-process tests do.
+// Puts every object back to its starting state, the generator's included, so
+// that one process can play game after game: the fuzzer, the benchmarks and
+// the in-process tests do.
 void reset_game_state();
 
 // Everything above that a command reads or changes, and the generator's state,
