@@ -12,6 +12,7 @@
 #include "core/console.h"
 #include "game/state.h"
 #include "maze/store.h"
+#include "support/game_fixture.h"
 #include "support/run_game.h"
 
 namespace starveling::testing {
@@ -41,17 +42,8 @@ struct SteppedGame {
     std::string printed;
 };
 
-class Session : public ::testing::Test {
+class Session : public GameTest {
 protected:
-    void SetUp() override
-    {
-        reset_game_state();
-        console_capture();
-    }
-    void TearDown() override { console_reset(); }
-
-    static std::string taken() { return console_take_output(); }
-
     // Plays the active game's next line, or ends its input when none are left.
     static std::string step(SteppedGame& game)
     {
@@ -59,7 +51,7 @@ protected:
             session_play_line(game.lines[game.next++]);
         else
             session_end_input();
-        return taken();
+        return output();
     }
 };
 
@@ -73,7 +65,7 @@ TEST_F(Session, EveryRecordedGameStepByStepIsItsRecording)
         reset_game_state();
         SteppedGame game(script_lines(game_file(std::string(name) + ".in")));
         session_start();
-        game.printed = taken();
+        game.printed = output();
         EXPECT_TRUE(game.printed.ends_with("[life:1000]> "));
         while (!session_over()) {
             std::string reply = step(game);
@@ -94,10 +86,10 @@ TEST_F(Session, AGameOverStaysOverAndSilent)
     session_start();
     session_play_line("quit");
     ASSERT_TRUE(session_over());
-    taken();
+    output();
     for (std::string_view line : {"n", "quit", "!"}) session_play_line(line);
     session_end_input();
-    EXPECT_EQ(taken(), "");
+    EXPECT_EQ(output(), "");
     EXPECT_EQ(pos_y, 0);
 }
 
@@ -113,7 +105,7 @@ TEST_F(Session, TwoGamesInTurnEachGiveTheirRecording)
     for (Held& each : held) {
         swap_active_game(each.saved);
         session_start();
-        each.game.printed = taken();
+        each.game.printed = output();
         swap_active_game(each.saved);
     }
     for (bool playing = true; playing;) {
@@ -141,7 +133,7 @@ TEST_F(Session, ACopyGoesOnAloneAndAlike)
     swap_active_game(original);
     session_start();
     SteppedGame game(lines);
-    game.printed = taken();
+    game.printed = output();
     for (int i = 0; i < 12; ++i) game.printed += step(game);
     swap_active_game(original);
 
@@ -169,7 +161,7 @@ TEST_F(Session, ACopiedMazeHasEqualCellsOfItsOwn)
 {
     session_start();
     for (std::string_view line : {"n", "pry", "pry", "pry", "e", "s", "e"}) session_play_line(line);
-    taken();
+    output();
     const Maze copy = copy_maze(maze);
     ASSERT_EQ(cell_count(copy), cell_count(maze));
     std::size_t compared = 0;
@@ -216,7 +208,7 @@ TEST_F(Session, TheStandingIsWhatTheReportSays)
     EXPECT_STREQ(worth, "2002.88");
     EXPECT_FALSE(standing.survives);
     session_end_input();
-    EXPECT_NE(taken().find("worth 2002.88 gold"), std::string::npos);
+    EXPECT_NE(output().find("worth 2002.88 gold"), std::string::npos);
 }
 
 // "quit" and the end of input leave life, and the game would still list what
