@@ -9,7 +9,6 @@
 
 #include "control/actions.h"
 #include "control/session.h"
-#include "core/console.h"
 #include "game/state.h"
 #include "maze/store.h"
 #include "support/game_fixture.h"
