@@ -25,6 +25,8 @@ setup(
     version=VERSION,
     packages=["starveling"],
     package_dir={"": "python"},
+    # The types of the compiled part, for editors and type checkers.
+    package_data={"starveling": ["py.typed", "*.pyi"]},
     ext_modules=[extension],
     cmdclass={"build_ext": build_ext},
 )

@@ -9,6 +9,7 @@
 
 #include "control/actions.h"
 #include "control/commands.h"
+#include "control/completion.h"
 #include "core/bytes.h"
 #include "core/console.h"
 #include "game/game_over.h"
@@ -116,6 +117,12 @@ std::vector<std::string> session_actions()
 {
     if (session.over) return {};
     return valid_actions();
+}
+
+std::vector<std::string> session_completions(std::string_view typed)
+{
+    if (session.over) return {};
+    return complete_command(typed).candidates;
 }
 
 // A failed write to the console ends the game too, since nobody can read it any
