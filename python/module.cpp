@@ -285,8 +285,10 @@ void refuse_if_ended(const Game& game)
         throw std::runtime_error("the step limit is reached: reset() starts a new one");
 }
 
+// The step's reply stays in the console, where the step's first Python object
+// is made from it: a str or bytes, which the garbage collector never counts,
+// so that no finalizer can run, nor another game play, before it is taken.
 struct Stepped {
-    std::string text;
     double reward;
     bool truncated;
     Standing standing;
@@ -302,7 +304,6 @@ Stepped step(Game& game, std::string_view line)
         session_play_line(line);
         stepped.standing = standing_now();
         stepped.reward = stepped.standing.standing.worth - before;
-        stepped.text = output_taken();
     }
     game.worth = stepped.standing.standing.worth;
     ++game.steps;
@@ -310,9 +311,22 @@ Stepped step(Game& game, std::string_view line)
     return stepped;
 }
 
+// The reply just played, read where the console keeps it, which is then
+// emptied even if the reply cannot be made: it must not open the next one.
+py::object observation_taken(const Game& game)
+{
+    struct Emptied {
+        Emptied() = default;
+        Emptied(const Emptied&) = delete;
+        Emptied& operator=(const Emptied&) = delete;
+        ~Emptied() { console_clear_output(); }
+    } emptied;
+    return observation(game, console_peek_output());
+}
+
 py::object stepped_tuple(const Game& game, const Stepped& stepped)
 {
-    py::object reply = observation(game, stepped.text);
+    py::object reply = observation_taken(game);
     py::object reward = steal(float_of(stepped.reward));
     py::object info = info_of(stepped.standing);
     py::object tuple = steal(PyTuple_New(5));
