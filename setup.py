@@ -13,7 +13,7 @@ with open("CMakeLists.txt", encoding="utf-8") as cmake:
 # Without line editing: a module reads no terminal, so it needs no libedit.
 extension = Pybind11Extension(
     "starveling._game",
-    ["python/module.cpp"] + sorted(glob.glob("src/*/*.cpp")),
+    ["python/module.cpp", "python/arrays.cpp"] + sorted(glob.glob("src/*/*.cpp")),
     include_dirs=["src"],
     cxx_std=20,
     # The game's arithmetic is exact to the last bit, as in the CMake build.

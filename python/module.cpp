@@ -1,5 +1,6 @@
 // The game as a Python module: Python's values into the session's and back, Python's own errors.
 #include <Python.h>
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <cmath>
@@ -13,10 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "control/episode.h"
 #include "control/session.h"
+#include "control/slots.h"
 #include "core/console.h"
-
-namespace py = pybind11;
+#include "module.h"
+#include "views/observation.h"
 
 namespace starveling {
 namespace {
@@ -27,39 +30,6 @@ const char* const MODULE_DOC =
     "of every call, so threads take turns and gain nothing. Games pickle, so for many\n"
     "cores send them to worker processes (multiprocessing).";
 
-// A game that is not being played waits in its SavedGame. During a call it is
-// traded for the game's process-wide objects and traded back before the call
-// makes any Python object: making one may run a finalizer, or let another
-// thread in, and either may play another game.
-struct Game {
-    SavedGame saved;
-    bool binary = false;
-    // The worth after the last step, so the next step's reward needs one
-    // valuation, not two; nothing but a step changes what is carried.
-    std::optional<double> worth;
-    // Gymnasium's time limit: once steps reaches it, the step says truncated.
-    std::optional<std::int64_t> max_steps;
-    std::int64_t steps = 0;
-};
-
-// The game's turn at the process-wide objects, for the length of one scope
-// that makes no Python object.
-class Turn {
-public:
-    explicit Turn(Game& game) : game_(game) { swap_active_game(game_.saved); }
-    Turn(const Turn&) = delete;
-    Turn& operator=(const Turn&) = delete;
-    ~Turn() { swap_active_game(game_.saved); }
-
-private:
-    Game& game_;
-};
-
-py::object steal(PyObject* object)
-{
-    if (object == nullptr) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(object);
-}
 
 // --- The Python object around a Game -------------------------------------------------------
 
@@ -104,6 +74,18 @@ void install(py::handle self, std::unique_ptr<Game> game)
     holder.type->init_instance(holder.inst, nullptr);
 }
 
+}  // namespace
+
+py::object game_object(std::unique_ptr<Game> game)
+{
+    py::handle type(reinterpret_cast<PyObject*>(game_type()->type));
+    py::object object = type.attr("__new__")(type);
+    install(object, std::move(game));
+    return object;
+}
+
+namespace {
+
 // An unmade object of self's own class, for a copy that keeps a subclass.
 py::object unmade_like(py::handle self)
 {
@@ -124,12 +106,15 @@ void copy_attributes(py::handle from, py::handle to, const py::object* memo)
 
 // --- Values between Python and the session -------------------------------------------------
 
-// Undecodable bytes become lone surrogates, which encode back to the same bytes.
+}  // namespace
+
 py::object text_of(std::string_view bytes)
 {
     return steal(PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()),
                                       "surrogateescape"));
 }
+
+namespace {
 
 py::object observation(const Game& game, std::string_view bytes)
 {
@@ -182,9 +167,9 @@ std::optional<std::int64_t> step_limit_of(py::handle value)
     return limit;
 }
 
-py::object step_limit_object(const Game& game)
+py::object step_limit_object(const Episode& episode)
 {
-    return game.max_steps ? py::object(py::int_(*game.max_steps)) : py::object(py::none());
+    return episode.max_steps ? py::object(py::int_(*episode.max_steps)) : py::object(py::none());
 }
 
 py::list texts_of(const std::vector<std::string>& texts)
@@ -245,7 +230,6 @@ py::object info_of(const Standing& taken)
     return info;
 }
 
-Standing standing_now() { return {session_standing(), session_over()}; }
 
 // The console's output taken as a C++ value: it must not open the next reply.
 std::string output_taken()
@@ -264,13 +248,10 @@ struct Started {
 
 Started start(Game& game)
 {
-    game.saved = SavedGame{};
-    game.worth.reset();
-    game.steps = 0;
-    Turn turn(game);
-    session_start();
+    EpisodeTurn turn(game.episode);
+    SessionStanding standing = episode_restart(game.episode);
     std::string text = output_taken();
-    return {std::move(text), standing_now()};
+    return {std::move(text), {standing, session_over()}};
 }
 
 py::tuple started_tuple(const Game& game, const Started& started)
@@ -280,8 +261,9 @@ py::tuple started_tuple(const Game& game, const Started& started)
 
 void refuse_if_ended(const Game& game)
 {
-    if (game.saved.over) throw std::runtime_error("the game is over: reset() starts a new one");
-    if (game.max_steps && game.steps >= *game.max_steps)
+    if (game.episode.game.over)
+        throw std::runtime_error("the game is over: reset() starts a new one");
+    if (episode_ended(game.episode))
         throw std::runtime_error("the step limit is reached: reset() starts a new one");
 }
 
@@ -294,21 +276,38 @@ struct Stepped {
     Standing standing;
 };
 
+Stepped stepped_of(const EpisodeStep& step)
+{
+    return {step.reward, step.truncated, {step.standing, step.terminated}};
+}
+
 Stepped step(Game& game, std::string_view line)
 {
     refuse_if_ended(game);
-    Stepped stepped{};
+    EpisodeTurn turn(game.episode);
+    return stepped_of(episode_play(game.episode, line));
+}
+
+// A slot plays the line it stands for now; a slot out of range or masked
+// plays nothing.
+Stepped step_slot(Game& game, long long slot)
+{
+    refuse_if_ended(game);
+    std::optional<EpisodeStep> step;
     {
-        Turn turn(game);
-        double before = game.worth ? *game.worth : session_standing().worth;
-        session_play_line(line);
-        stepped.standing = standing_now();
-        stepped.reward = stepped.standing.standing.worth - before;
+        EpisodeTurn turn(game.episode);
+        std::optional<std::string> line;
+        if (slot >= 0 && slot < static_cast<long long>(SLOT_COUNT))
+            line = slot_line(static_cast<std::size_t>(slot));
+        if (line) step = episode_play(game.episode, *line);
     }
-    game.worth = stepped.standing.standing.worth;
-    ++game.steps;
-    stepped.truncated = game.max_steps && game.steps >= *game.max_steps;
-    return stepped;
+    if (!step) {
+        if (slot < 0 || slot >= static_cast<long long>(SLOT_COUNT))
+            throw py::value_error("slot " + std::to_string(slot) + " is out of range: 0 to " +
+                                  std::to_string(SLOT_COUNT - 1));
+        throw py::value_error("slot " + std::to_string(slot) + " is masked now: action_mask()");
+    }
+    return stepped_of(*step);
 }
 
 // The reply just played, read where the console keeps it, which is then
@@ -340,29 +339,27 @@ py::object stepped_tuple(const Game& game, const Stepped& stepped)
 
 std::string ended(Game& game)
 {
-    if (game.saved.over) throw std::runtime_error("the game is over: reset() starts a new one");
-    Turn turn(game);
+    if (game.episode.game.over)
+        throw std::runtime_error("the game is over: reset() starts a new one");
+    EpisodeTurn turn(game.episode);
     session_end_input();
     return output_taken();
 }
 
-template <class Read>
-auto reading(Game& game, Read read)
-{
-    Turn turn(game);
-    return read();
-}
+}  // namespace
 
-std::unique_ptr<Game> copy_of(const Game& game)
+std::unique_ptr<Game> game_from(const Episode& episode, bool binary)
 {
     auto copy = std::make_unique<Game>();
-    copy->saved = copy_saved_game(game.saved);
-    copy->binary = game.binary;
-    copy->worth = game.worth;
-    copy->max_steps = game.max_steps;
-    copy->steps = game.steps;
+    copy->episode.game = copy_saved_game(episode.game);
+    copy->episode.max_steps = episode.max_steps;
+    copy->episode.steps = episode.steps;
+    copy->episode.worth = episode.worth;
+    copy->binary = binary;
     return copy;
 }
+
+namespace {
 
 // --- The methods, as Python calls them ------------------------------------------------------
 
@@ -370,7 +367,7 @@ void game_init(py::handle self, bool binary, py::handle max_steps)
 {
     auto game = std::make_unique<Game>();
     game->binary = binary;
-    game->max_steps = step_limit_of(max_steps);
+    game->episode.max_steps = step_limit_of(max_steps);
     start(*game);
     install(self, std::move(game));
 }
@@ -415,7 +412,14 @@ PyObject* step_call(PyObject* self, PyObject* const* args, Py_ssize_t count, PyO
         if (count + keywords != 1 || (keywords == 1 && !by_name))
             throw py::type_error("step() takes one argument, the action");
         Game& game = made(self);
-        Line line = line_of(args[0], "an action");
+        PyObject* action = args[0];
+        if (PyLong_Check(action) && !PyBool_Check(action)) {
+            long long slot = PyLong_AsLongLong(action);
+            if (slot == -1 && PyErr_Occurred()) throw py::error_already_set();
+            Stepped stepped = step_slot(game, slot);
+            return stepped_tuple(game, stepped);
+        }
+        Line line = line_of(action, "an action");
         Stepped stepped = step(game, line.text);
         return stepped_tuple(game, stepped);
     });
@@ -454,7 +458,8 @@ py::object game_end(py::handle self)
 
 py::object game_clone(py::handle self, const py::object* memo)
 {
-    std::unique_ptr<Game> copy = copy_of(made(self));
+    const Game& game = made(self);
+    std::unique_ptr<Game> copy = game_from(game.episode, game.binary);
     py::object other = unmade_like(self);
     install(other, std::move(copy));
     if (memo != nullptr) (*memo)[py::int_(reinterpret_cast<std::uintptr_t>(self.ptr()))] = other;
@@ -467,13 +472,13 @@ py::object game_clone(py::handle self, const py::object* memo)
 py::tuple game_state(py::handle self)
 {
     const Game& game = made(self);
-    std::string bytes = saved_game_bytes(game.saved);
+    std::string bytes = saved_game_bytes(game.episode.game);
     PyObject** dict = _PyObject_GetDictPtr(self.ptr());
     py::object attributes = dict != nullptr && *dict != nullptr && PyDict_GET_SIZE(*dict) != 0
                                 ? py::reinterpret_borrow<py::object>(*dict)
                                 : py::object(py::none());
-    return py::make_tuple(game.binary, py::bytes(bytes), step_limit_object(game), game.steps,
-                          attributes);
+    return py::make_tuple(game.binary, py::bytes(bytes), step_limit_object(game.episode),
+                          game.episode.steps, attributes);
 }
 
 void game_set_state(py::handle self, py::handle state)
@@ -487,13 +492,14 @@ void game_set_state(py::handle self, py::handle state)
         throw py::value_error(refusal);
     auto game = std::make_unique<Game>();
     game->binary = item(0).ptr() == Py_True;
-    game->max_steps = step_limit_of(item(2));
-    game->steps = item(3).cast<std::int64_t>();
-    if (game->steps < 0) throw py::value_error(refusal);
+    game->episode.max_steps = step_limit_of(item(2));
+    game->episode.steps = item(3).cast<std::int64_t>();
+    if (game->episode.steps < 0) throw py::value_error(refusal);
     std::optional<SavedGame> saved =
         saved_game_from_bytes(std::string_view(py::reinterpret_borrow<py::bytes>(item(1))));
     if (!saved) throw py::value_error(refusal);
-    game->saved = std::move(*saved);
+    game->episode.game = std::move(*saved);
+    reading(*game, [&] { episode_adopted(game->episode); });
     install(self, std::move(game));
     if (!item(4).is_none()) self.attr("__dict__").attr("update")(item(4));
 }
@@ -552,6 +558,7 @@ PYBIND11_MODULE(_game, module)
     // Output is kept for the caller, never written to the process's standard output.
     console_capture();
     keys = new Keys;  // lives as long as the interpreter, like the module
+    add_arrays(module);
 
     py::class_<Game>(module, "Game", GAME_DOC)
         .def("reset", &game_reset,
@@ -563,7 +570,7 @@ PYBIND11_MODULE(_game, module)
              "end() -> observation: the input ends, as at end of file: the final report.\n"
              "The game is over afterwards; a game already over raises RuntimeError.")
         .def_property_readonly(
-            "over", [](py::handle self) { return made(self).saved.over; },
+            "over", [](py::handle self) { return made(self).episode.game.over; },
             "True once the game has ended: by quit, by hunger or by end().")
         .def_property_readonly(
             "life",
@@ -582,10 +589,10 @@ PYBIND11_MODULE(_game, module)
             "binary", [](py::handle self) { return made(self).binary; },
             "True when observations are bytes, False when they are str.")
         .def_property_readonly(
-            "max_steps", [](py::handle self) { return step_limit_object(made(self)); },
+            "max_steps", [](py::handle self) { return step_limit_object(made(self).episode); },
             "The step limit given to Game(), or None.")
         .def_property_readonly(
-            "steps", [](py::handle self) { return made(self).steps; },
+            "steps", [](py::handle self) { return made(self).episode.steps; },
             "The steps taken since the game started.")
         .def(
             "valid_actions",
@@ -598,6 +605,51 @@ PYBIND11_MODULE(_game, module)
             "valid_actions() -> list[str]: one command line for each distinct thing the\n"
             "player can do now, none of which the game refuses; none once the game is over.\n"
             "Changes nothing.")
+        .def(
+            "action_mask",
+            [](py::handle self) {
+                SlotMask mask = reading(made(self), [] {
+                    SlotMask read;
+                    slot_mask(read);
+                    return read;
+                });
+                return mask_array(&mask, 1, false);
+            },
+            "action_mask(self, /)\n--\n\n"
+            "action_mask() -> numpy bool array of len(ACTIONS): True exactly where the slot\n"
+            "stands for a line valid_actions() holds now. Changes nothing.")
+        .def(
+            "action_line",
+            [](py::handle self, py::ssize_t slot) -> py::object {
+                if (slot < 0 || slot >= static_cast<py::ssize_t>(SLOT_COUNT))
+                    throw py::value_error("slot " + std::to_string(slot) + " is out of range");
+                std::optional<std::string> line = reading(
+                    made(self), [&] { return slot_line(static_cast<std::size_t>(slot)); });
+                if (!line)
+                    throw py::value_error("slot " + std::to_string(slot) + " is masked now");
+                return text_of(*line);
+            },
+            py::arg("slot"),
+            "action_line(self, /, slot)\n--\n\n"
+            "action_line(slot) -> str: the command line the slot stands for now, which\n"
+            "step(slot) plays. A slot out of range or masked raises ValueError.")
+        .def(
+            "observe",
+            [](py::handle self) {
+                Observation observation = reading(made(self), [] {
+                    Observation read;
+                    observe(read);
+                    return read;
+                });
+                return observation_arrays(&observation, 1, false);
+            },
+            "observe(self, /)\n--\n\n"
+            "observe() -> dict of numpy arrays, read from the game's own state: 'map' (11 x 11\n"
+            "uint8 codes around the player, north up: 0 not yet seen, 1 rock, 2 tunnel, 3 a\n"
+            "closed chest, 4 things of some worth), 'scalars' (life, x, y, worth carried,\n"
+            "weight carried, the next step's cost, things here, things carried), 'here' and\n"
+            "'carried' (16 x 2: worth and weight of the first 16 things, in valid_actions()\n"
+            "order) with 'here_mask' and 'carried_mask' (the rows filled). Changes nothing.")
         .def(
             "complete",
             [](py::handle self, py::handle text) {

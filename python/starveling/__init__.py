@@ -28,7 +28,7 @@ def _built_for():
 
 
 try:
-    from starveling._game import Game
+    from starveling._game import ACTIONS, Game, Pool
 except ImportError as error:
     if error.name != "starveling._game":
         raise
@@ -44,7 +44,25 @@ except ImportError as error:
         f"this interpreter (cmake -DPython_EXECUTABLE=..., or pip install with it), or run "
         f"the one it was built for", name=error.name, path=error.path) from error
 
-__all__ = ["Game", "Env"]
+__all__ = ["ACTIONS", "Game", "Pool", "Env"]
+
+
+class _PoolGames:
+    """pool.games: game i of the pool, as a copy, by pool.games[i]."""
+
+    def __init__(self, pool):
+        self._pool = pool
+
+    def __len__(self):
+        return len(self._pool)
+
+    def __getitem__(self, i):
+        if isinstance(i, slice):
+            return [self._pool.game(j) for j in range(*i.indices(len(self._pool)))]
+        return self._pool.game(i)
+
+
+Pool.games = property(_PoolGames, doc="The pool's games: pool.games[i] is a copy of game i, as a Game.")
 
 
 class Env:

@@ -61,14 +61,6 @@ Surroundings reveal()
     return seen;
 }
 
-char glyph_of(const MazeCell& cell)
-{
-    if (cell.is_wall != 0) return '#';
-    if (has_closed_chest(cell)) return 'c';
-    if (!pile_is_empty(cell.contents) && pile_value(cell.contents) != ext_from_int(0)) return 'i';
-    return '.';
-}
-
 // Positions without a cell stay blank; the player's own shows '@' whatever lies there.
 SidePanel draw_map()
 {
@@ -77,7 +69,7 @@ SidePanel draw_map()
     std::array<char, width * height> glyphs;
     glyphs.fill(' ');
     visit_cells_in(maze, pos_x - MAP_RADIUS_WE, pos_y - MAP_RADIUS_NS, width, height,
-                   [&glyphs](std::size_t i, const MazeCell& cell) { glyphs[i] = glyph_of(cell); });
+                   [&glyphs](std::size_t i, const MazeCell& cell) { glyphs[i] = map_glyph(cell); });
     glyphs[glyphs.size() / 2] = '@';
     SidePanel panel;
     panel.rows.reserve(height);
@@ -139,6 +131,14 @@ void print_cell_lines(SidePanel& panel, const Surroundings& seen)
 }
 
 }  // namespace
+
+char map_glyph(const MazeCell& cell)
+{
+    if (cell.is_wall != 0) return '#';
+    if (has_closed_chest(cell)) return 'c';
+    if (!pile_is_empty(cell.contents) && pile_value(cell.contents) != ext_from_int(0)) return 'i';
+    return '.';
+}
 
 void show_look_view()
 {
