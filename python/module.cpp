@@ -157,6 +157,25 @@ Line line_of(py::handle value, const char* what)
     return line;
 }
 
+// A slot is any integer, numpy's among them, but not a bool.
+bool is_slot(PyObject* value)
+{
+    return PyIndex_Check(value) && !PyBool_Check(value) && !PyUnicode_Check(value) &&
+           !PyBytes_Check(value);
+}
+
+// A number too large for a long long is out of range as -1 is.
+long long slot_of(py::handle value)
+{
+    if (!is_slot(value.ptr()))
+        throw py::type_error(std::string("a slot is an int, not ") + Py_TYPE(value.ptr())->tp_name);
+    py::object number = steal(PyNumber_Index(value.ptr()));
+    int overflow = 0;
+    long long slot = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+    if (slot == -1 && PyErr_Occurred()) throw py::error_already_set();
+    return overflow != 0 ? -1 : slot;
+}
+
 std::optional<std::int64_t> step_limit_of(py::handle value)
 {
     if (value.is_none()) return std::nullopt;
@@ -413,10 +432,8 @@ PyObject* step_call(PyObject* self, PyObject* const* args, Py_ssize_t count, PyO
             throw py::type_error("step() takes one argument, the action");
         Game& game = made(self);
         PyObject* action = args[0];
-        if (PyLong_Check(action) && !PyBool_Check(action)) {
-            long long slot = PyLong_AsLongLong(action);
-            if (slot == -1 && PyErr_Occurred()) throw py::error_already_set();
-            Stepped stepped = step_slot(game, slot);
+        if (is_slot(action)) {
+            Stepped stepped = step_slot(game, slot_of(action));
             return stepped_tuple(game, stepped);
         }
         Line line = line_of(action, "an action");
@@ -620,8 +637,9 @@ PYBIND11_MODULE(_game, module)
             "stands for a line valid_actions() holds now. Changes nothing.")
         .def(
             "action_line",
-            [](py::handle self, py::ssize_t slot) -> py::object {
-                if (slot < 0 || slot >= static_cast<py::ssize_t>(SLOT_COUNT))
+            [](py::handle self, py::handle given) -> py::object {
+                long long slot = slot_of(given);
+                if (slot < 0 || slot >= static_cast<long long>(SLOT_COUNT))
                     throw py::value_error("slot " + std::to_string(slot) + " is out of range");
                 std::optional<std::string> line = reading(
                     made(self), [&] { return slot_line(static_cast<std::size_t>(slot)); });

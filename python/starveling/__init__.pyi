@@ -2,9 +2,11 @@
 
 from typing import Any, Optional, Union
 
+from starveling._game import ACTIONS as ACTIONS
 from starveling._game import Game as Game
+from starveling._game import Pool as Pool
 
-__all__ = ["Game", "Env"]
+__all__ = ["ACTIONS", "Game", "Pool", "Env"]
 
 class Env:
     metadata: dict[str, list[str]]
