@@ -62,6 +62,7 @@ void step_one(Pool& pool, std::size_t i, std::size_t slot, const PoolOut& out)
     Episode& episode = pool.episodes[i];
     EpisodeTurn turn(episode);
     std::optional<std::string> line = slot_line(slot);
+    if (!line) throw std::logic_error("a slot the mask allows stands for no line");
     EpisodeStep step = episode_play(episode, *line);
     if (out.reward != nullptr) out.reward[i] = step.reward;
     if (out.terminated != nullptr) out.terminated[i] = step.terminated;
@@ -83,9 +84,22 @@ Pool make_pool(std::size_t n, std::optional<std::int64_t> max_steps)
     return pool;
 }
 
+// Without texts wanted, the games print nothing: the views skip their drawing.
+class Quiet {
+public:
+    explicit Quiet(bool quiet) : was_(console_discarding()) { console_discard(quiet); }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+    ~Quiet() { console_discard(was_); }
+
+private:
+    bool was_;
+};
+
 void pool_reset(Pool& pool, const PoolOut& out)
 {
     if (out.texts != nullptr) out.texts->resize(pool.episodes.size());
+    Quiet quiet(out.texts == nullptr);
     for (std::size_t i = 0; i < pool.episodes.size(); ++i) write_restart(pool, out, i);
 }
 
@@ -93,6 +107,7 @@ void pool_step(Pool& pool, const std::int64_t* slots, const PoolOut& out)
 {
     check_slots(pool, slots);
     if (out.texts != nullptr) out.texts->resize(pool.episodes.size());
+    Quiet quiet(out.texts == nullptr);
     for (std::size_t i = 0; i < pool.episodes.size(); ++i) {
         if (pool.ended[i])
             write_restart(pool, out, i);

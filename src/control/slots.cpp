@@ -49,10 +49,9 @@ std::string joined(std::string_view command, std::string_view name)
 
 std::optional<std::string> thing_line(Names names, const ItemPile& pile, std::size_t j)
 {
-    if (j >= thing_count(pile)) return std::nullopt;
-    std::vector<std::string> things = thing_names(pile);
-    if (j >= things.size()) return std::nullopt;
-    return joined(first_command_naming(names), things[j]);
+    std::optional<std::string> thing = thing_name(pile, j);
+    if (!thing) return std::nullopt;
+    return joined(first_command_naming(names), *thing);
 }
 
 bool can_step(Direction direction)
@@ -81,16 +80,26 @@ std::string slot_name(std::size_t slot)
     return name;
 }
 
+namespace {
+
+// The fixed slot's test, from what slot_mask reads.
+bool fixed_slot_open(std::size_t slot, const MazeCell& cell)
+{
+    if (slot < STEP_SLOTS.size()) return can_step(STEP_SLOTS[slot]);
+    if (slot == OPEN_SLOT) return has_closed_chest(cell);
+    if (slot == GET_ALL_SLOT) return !pile_is_empty(cell.contents);
+    if (slot == DROP_ALL_SLOT) return !pile_is_empty(inventory);
+    return true;
+}
+
+}  // namespace
+
 void slot_mask(SlotMask& mask)
 {
     mask.fill(false);
     if (!playing()) return;
-    for (std::size_t slot = 0; slot < STEP_SLOTS.size(); ++slot) mask[slot] = can_step(STEP_SLOTS[slot]);
     const MazeCell& cell = here();
-    mask[OPEN_SLOT] = has_closed_chest(cell);
-    mask[GET_ALL_SLOT] = !pile_is_empty(cell.contents);
-    mask[DROP_ALL_SLOT] = !pile_is_empty(inventory);
-    for (std::size_t slot = FIRST_ALWAYS_SLOT; slot < SLOT_FIRST_GET; ++slot) mask[slot] = true;
+    for (std::size_t slot = 0; slot < SLOT_FIXED; ++slot) mask[slot] = fixed_slot_open(slot, cell);
     std::size_t lying = thing_count(cell.contents);
     std::size_t carried = thing_count(inventory);
     for (std::size_t j = 0; j < SLOT_THINGS; ++j) {
@@ -104,9 +113,7 @@ std::optional<std::string> slot_line(std::size_t slot)
     if (slot >= SLOT_COUNT || !playing()) return std::nullopt;
     if (slot >= SLOT_FIRST_DROP) return thing_line(Names::CARRIED, inventory, slot - SLOT_FIRST_DROP);
     if (slot >= SLOT_FIRST_GET) return thing_line(Names::LYING_HERE, here().contents, slot - SLOT_FIRST_GET);
-    SlotMask mask;
-    slot_mask(mask);
-    if (!mask[slot]) return std::nullopt;
+    if (!fixed_slot_open(slot, here())) return std::nullopt;
     return slot_name(slot);
 }
 

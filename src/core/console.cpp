@@ -29,6 +29,7 @@ struct Console {
     bool editing = false;
     std::string prompt;
     std::string edited;  // the last edited line, which the line read views
+    bool discarding = false;
 };
 
 Console console;
@@ -104,6 +105,7 @@ bool read_edited_line(std::string_view& line)
 
 void out_text(std::string_view text)
 {
+    if (console.discarding) return;
     // Player text can be as long as its line; a copy of it would double the
     // memory the line already takes, so it goes out directly behind what waits.
     if (text.size() >= OUTPUT_HIGH_WATER && !console.capturing) {
@@ -123,6 +125,7 @@ void out_line(std::string_view text)
 
 int out_format(const char* format, ...)
 {
+    if (console.discarding) return 0;
     char small[256];
     va_list args;
     va_start(args, format);
@@ -238,5 +241,9 @@ std::string_view console_peek_output()
 void console_clear_output() { console.captured.clear(); }
 
 void console_reset() { console = Console{}; }
+
+void console_discard(bool discard) { console.discarding = discard; }
+
+bool console_discarding() { return console.discarding; }
 
 }  // namespace starveling

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/console.h"
 #include "game/state.h"
 #include "items/naming.h"
 #include "maze/cell.h"
@@ -143,6 +144,8 @@ char map_glyph(const MazeCell& cell)
 void show_look_view()
 {
     Surroundings seen = reveal();
+    // Revealing makes cells, and so the maze; the rest only prints.
+    if (console_discarding()) return;
     SidePanel panel = draw_map();
     print_cell_lines(panel, seen);
     finish_panel(panel);
