@@ -171,11 +171,12 @@ std::optional<std::int64_t> pool_limit(py::handle value)
     return limit;
 }
 
-std::unique_ptr<PoolObject> new_pool(py::ssize_t n, py::handle max_steps, bool text, bool observe)
+std::unique_ptr<PoolObject> new_pool(py::ssize_t n, py::handle max_steps, py::handle world,
+                                     bool text, bool observe)
 {
     if (n < 1) throw py::value_error("a pool holds at least one game");
     auto self = std::make_unique<PoolObject>();
-    self->pool = make_pool(static_cast<std::size_t>(n), pool_limit(max_steps));
+    self->pool = make_pool(static_cast<std::size_t>(n), pool_limit(max_steps), world_of(world));
     self->text = text;
     self->observe = observe;
     return self;
@@ -214,8 +215,8 @@ py::object pool_game(PoolObject& self, py::ssize_t i)
 }
 
 const char* const POOL_DOC =
-    "Pool(n, max_steps=None, text=False, observe=True): n games stepped together, in one\n"
-    "call, the loop over them in C++.\n\n"
+    "Pool(n, max_steps=None, world=0, text=False, observe=True): n games of one world\n"
+    "stepped together, in one call, the loop over them in C++.\n\n"
     "reset() -> (observations, info) and step(actions) -> (observations, reward,\n"
     "terminated, truncated, info), every value an array with one row per game (the\n"
     "observations a dict of them, as Game.observe() gives for one). actions holds a slot\n"
@@ -234,9 +235,9 @@ void add_arrays(py::module_& module)
 
     py::class_<PoolObject>(module, "Pool", POOL_DOC)
         .def(py::init(&new_pool), py::arg("n"), py::arg("max_steps") = py::none(),
-             py::arg("text") = false, py::arg("observe") = true,
-             "__init__(self, /, n, max_steps=None, text=False, observe=True)\n--\n\n"
-             "n games, each with the step limit max_steps.")
+             py::arg("world") = 0, py::arg("text") = false, py::arg("observe") = true,
+             "__init__(self, /, n, max_steps=None, world=0, text=False, observe=True)\n--\n\n"
+             "n games of the world, each with the step limit max_steps.")
         .def("reset", &pool_reset_call,
              "reset(self, /)\n--\n\nEvery game afresh: (observations, info).")
         .def("step", &pool_step_call, py::arg("actions"),

@@ -176,6 +176,22 @@ long long slot_of(py::handle value)
     return overflow != 0 ? -1 : slot;
 }
 
+}  // namespace
+
+std::uint32_t world_of(py::handle value)
+{
+    if (!PyLong_Check(value.ptr()) || PyBool_Check(value.ptr()))
+        throw py::type_error("world is an int");
+    int overflow = 0;
+    long long world = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+    if (world == -1 && PyErr_Occurred()) throw py::error_already_set();
+    if (overflow != 0 || world < 0 || world > 0xFFFFFFFFLL)
+        throw py::value_error("world is a number from 0 to 2**32 - 1");
+    return static_cast<std::uint32_t>(world);
+}
+
+namespace {
+
 std::optional<std::int64_t> step_limit_of(py::handle value)
 {
     if (value.is_none()) return std::nullopt;
@@ -374,6 +390,7 @@ std::unique_ptr<Game> game_from(const Episode& episode, bool binary)
     copy->episode.max_steps = episode.max_steps;
     copy->episode.steps = episode.steps;
     copy->episode.worth = episode.worth;
+    copy->episode.world = episode.world;
     copy->binary = binary;
     return copy;
 }
@@ -382,11 +399,12 @@ namespace {
 
 // --- The methods, as Python calls them ------------------------------------------------------
 
-void game_init(py::handle self, bool binary, py::handle max_steps)
+void game_init(py::handle self, bool binary, py::handle max_steps, py::handle world)
 {
     auto game = std::make_unique<Game>();
     game->binary = binary;
     game->episode.max_steps = step_limit_of(max_steps);
+    game->episode.world = world_of(world);
     start(*game);
     install(self, std::move(game));
 }
@@ -447,13 +465,15 @@ PyObject* step_call(PyObject* self, PyObject* const* args, Py_ssize_t count, PyO
 PyObject* init_call(PyObject* self, PyObject* args, PyObject* keywords)
 {
     return guarded([&] {
-        static const char* names[] = {"binary", "max_steps", nullptr};
+        static const char* names[] = {"binary", "max_steps", "world", nullptr};
         int binary = 0;
         PyObject* max_steps = Py_None;
-        if (!PyArg_ParseTupleAndKeywords(args, keywords, "|pO:__init__",
-                                         const_cast<char**>(names), &binary, &max_steps))
+        PyObject* world = nullptr;
+        if (!PyArg_ParseTupleAndKeywords(args, keywords, "|pOO:__init__",
+                                         const_cast<char**>(names), &binary, &max_steps, &world))
             throw py::error_already_set();
-        game_init(self, binary != 0, max_steps);
+        py::object zero = py::int_(0);
+        game_init(self, binary != 0, max_steps, world != nullptr ? py::handle(world) : zero);
         return py::none();
     });
 }
@@ -531,8 +551,10 @@ py::tuple game_reduce(py::handle self, py::handle /*protocol*/)
 // --- Docstrings: the first line is the signature that inspect.signature reads ----------------
 
 const char* const GAME_DOC =
-    "Game(binary=False, max_steps=None): a new game, as a fresh process starts it;\n"
-    "any number may exist at once, each apart from the others.\n\n"
+    "Game(binary=False, max_steps=None, world=0): a new game, as a fresh process starts\n"
+    "it; any number may exist at once, each apart from the others. world 0 is the\n"
+    "maze the console program plays; any other number, up to 2**32 - 1, is another maze\n"
+    "with the same rules, the same for the same number everywhere.\n\n"
     "Observations are what the console program prints: str (UTF-8, undecodable bytes\n"
     "kept by surrogateescape) or, with binary=True, bytes. Actions may be str or bytes\n"
     "either way. With max_steps, the step that reaches that many steps since the start\n"
@@ -540,7 +562,7 @@ const char* const GAME_DOC =
     "interpreter lock (GIL): one thread at a time.";
 
 const char* const INIT_DOC =
-    "__init__($self, /, binary=False, max_steps=None)\n--\n\n"
+    "__init__($self, /, binary=False, max_steps=None, world=0)\n--\n\n"
     "Makes the game and starts it; on a game already made, starts it afresh with these\n"
     "arguments.";
 
@@ -608,6 +630,9 @@ PYBIND11_MODULE(_game, module)
         .def_property_readonly(
             "max_steps", [](py::handle self) { return step_limit_object(made(self).episode); },
             "The step limit given to Game(), or None.")
+        .def_property_readonly(
+            "world", [](py::handle self) { return made(self).episode.world; },
+            "The maze's world: 0 is the console program's maze.")
         .def_property_readonly(
             "steps", [](py::handle self) { return made(self).episode.steps; },
             "The steps taken since the game started.")

@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -44,6 +45,8 @@ py::object text_of(std::string_view bytes);
 // A copy of the episode's game, and a new Python Game that holds one.
 std::unique_ptr<Game> game_from(const Episode& episode, bool binary);
 py::object game_object(std::unique_ptr<Game> game);
+// A world number from Python: 0 to 2**32 - 1.
+std::uint32_t world_of(py::handle value);
 
 // The arrays: one game's, or n games' stacked.
 py::object mask_array(const SlotMask* masks, std::size_t n, bool stacked);

@@ -77,9 +77,9 @@ class Env:
     metadata = {"render_modes": []}
     render_mode = None
 
-    def __init__(self, binary=False, max_steps=None):
-        """A new game behind the wrapper: Game(binary, max_steps), kept as env.game."""
-        self.game = Game(binary, max_steps)
+    def __init__(self, binary=False, max_steps=None, world=0):
+        """A new game behind the wrapper: Game(binary, max_steps, world), kept as env.game."""
+        self.game = Game(binary, max_steps, world)
 
     def reset(self, seed=None, options=None):
         """Starts the game afresh: returns (observation, info).
@@ -88,8 +88,8 @@ class Env:
         made the first time the game reaches it, from the neighbour it is
         reached from, and its coordinates decide the rest. The same commands
         therefore always give the same maze, while one place can differ with
-        the route that first reaches it. options are taken and ignored, as
-        nothing can be chosen.
+        the route that first reaches it. Another maze is another world, given
+        to Env(). options are taken and ignored, as nothing can be chosen.
         """
         return self.game.reset()
 

@@ -299,7 +299,7 @@ def test_a_step_limit_that_is_no_count_of_steps_is_refused(limit, error):
 
 
 PUBLIC_METHODS = ["reset", "step", "end", "valid_actions", "complete", "clone"]
-PUBLIC_PROPERTIES = ["over", "life", "position", "binary", "max_steps", "steps"]
+PUBLIC_PROPERTIES = ["over", "life", "position", "binary", "max_steps", "steps", "world"]
 
 
 def test_every_method_and_property_says_what_it_does():
@@ -311,7 +311,7 @@ def test_every_method_and_property_says_what_it_does():
 
 SIGNATURES = {"reset": [], "step": ["action"], "end": [], "valid_actions": [],
               "complete": ["text"], "clone": [], "__deepcopy__": ["memo"],
-              "__setstate__": ["state"], "__init__": ["binary", "max_steps"]}
+              "__setstate__": ["state"], "__init__": ["binary", "max_steps", "world"]}
 
 
 @pytest.mark.parametrize("name", SIGNATURES)
@@ -322,8 +322,8 @@ def test_inspect_reads_every_signature(name):
 
 
 def test_inspect_reads_the_classes_signatures():
-    assert list(inspect.signature(Game).parameters) == ["binary", "max_steps"]
-    assert list(inspect.signature(starveling.Env).parameters) == ["binary", "max_steps"]
+    assert list(inspect.signature(Game).parameters) == ["binary", "max_steps", "world"]
+    assert list(inspect.signature(starveling.Env).parameters) == ["binary", "max_steps", "world"]
 
 
 def test_the_stub_beside_the_package_names_everything_public():

@@ -13,6 +13,7 @@ bool episode_ended(const Episode& episode)
 SessionStanding episode_restart(Episode& episode)
 {
     reset_game_state();
+    maze.world = episode.world;
     session_start();
     episode.steps = 0;
     SessionStanding standing = session_standing();
@@ -33,6 +34,10 @@ EpisodeStep episode_play(Episode& episode, std::string_view line)
     return step;
 }
 
-void episode_adopted(Episode& episode) { episode.worth = session_standing().worth; }
+void episode_adopted(Episode& episode)
+{
+    episode.worth = session_standing().worth;
+    episode.world = maze.world;
+}
 
 }  // namespace starveling

@@ -18,6 +18,8 @@ struct Episode {
     std::int64_t steps = 0;
     // The worth after the last step, so a step's reward needs one valuation, not two.
     double worth = 0;
+    // The maze's world, which a restart keeps.
+    std::uint32_t world = 0;
 };
 
 struct EpisodeStep {

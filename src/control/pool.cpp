@@ -74,11 +74,14 @@ void step_one(Pool& pool, std::size_t i, std::size_t slot, const PoolOut& out)
 
 }  // namespace
 
-Pool make_pool(std::size_t n, std::optional<std::int64_t> max_steps)
+Pool make_pool(std::size_t n, std::optional<std::int64_t> max_steps, std::uint32_t world)
 {
     Pool pool;
     pool.episodes.resize(n);
-    for (Episode& episode : pool.episodes) episode.max_steps = max_steps;
+    for (Episode& episode : pool.episodes) {
+        episode.max_steps = max_steps;
+        episode.world = world;
+    }
     pool.masks.resize(n);
     pool.ended.assign(n, true);
     return pool;

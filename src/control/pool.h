@@ -37,7 +37,7 @@ struct PoolOut {
     std::vector<std::string>* texts = nullptr;
 };
 
-Pool make_pool(std::size_t n, std::optional<std::int64_t> max_steps);
+Pool make_pool(std::size_t n, std::optional<std::int64_t> max_steps, std::uint32_t world);
 // Every game afresh.
 void pool_reset(Pool& pool, const PoolOut& out);
 // The slot of a game that goes on must be one its mask holds; otherwise this

@@ -162,6 +162,9 @@ std::string saved_game_bytes(const SavedGame& saved)
     put_u32(out, saved.over ? 1 : 0);
     put_i32(out, saved.exit_code);
     put_game_state(out, saved.state);
+    // Another world's number follows the game; world 0's bytes end before it,
+    // as they did before there were worlds.
+    if (saved.state.maze.world != 0) put_u32(out, saved.state.maze.world);
     return out;
 }
 
@@ -175,7 +178,10 @@ std::optional<SavedGame> saved_game_from_bytes(std::string_view bytes)
     saved.over = over == 1;
     saved.exit_code = read_i32(reader);
     saved.state = read_game_state(reader);
-    bool known = over <= 1 && (saved.exit_code == 0 || saved.exit_code == 1);
+    bool world_given = !reader.failed && !reader.rest.empty();
+    if (world_given) saved.state.maze.world = read_u32(reader);
+    bool known = over <= 1 && (saved.exit_code == 0 || saved.exit_code == 1) &&
+                 !(world_given && saved.state.maze.world == 0);
     if (reader.failed || !reader.rest.empty() || !known) return std::nullopt;
     return saved;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/random.h"
 #include "items/catalogue.h"
 
 namespace starveling {
@@ -41,6 +42,15 @@ inline bool names_closed_chest(const MazeCell& cell, std::string_view name)
 constexpr std::uint32_t cell_seed(std::int32_t x, std::int32_t y)
 {
     return (static_cast<std::uint32_t>(x) << 12) ^ static_cast<std::uint32_t>(y);
+}
+
+// A maze's world is mixed into every seed taken from coordinates, so each
+// world is another maze with the same rules. World 0 leaves the seed as it
+// is: it is the game's own maze.
+constexpr std::uint32_t world_seed(std::uint32_t seed, std::uint32_t world)
+{
+    if (world == 0) return seed;
+    return static_cast<std::uint32_t>(random_mix(std::uint64_t{world} << 32 | seed) >> 32);
 }
 
 }  // namespace starveling

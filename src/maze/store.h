@@ -53,6 +53,8 @@ struct Maze {
     std::unordered_map<std::uint64_t, std::unique_ptr<MazeChunk, MazeChunkDelete>, MazeChunkHash>
         chunks;
     std::size_t cell_count = 0;
+    // Mixed into every cell's seed: see world_seed.
+    std::uint32_t world = 0;
     // The chunks found last, one for each parity of the two chunk coordinates:
     // a view reaches less than a chunk's side in either direction, so all it
     // touches fits in a 2 × 2 block of chunks and is found without hashing.
@@ -120,7 +122,7 @@ MazeCell& make_cell(Maze& maze, std::int32_t x, std::int32_t y, const MazeCell& 
 inline MazeCell& cell_at(Maze& maze, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
                          std::int32_t direction)
 {
-    random_seed(cell_seed(x, y));
+    random_seed(world_seed(cell_seed(x, y), maze.world));
     MazeChunk* chunk = find_maze_chunk(maze, maze_chunk_key(x, y));
     std::size_t slot = maze_chunk_slot(x, y);
     if (chunk != nullptr && cell_is_present(*chunk, slot)) return chunk->slots[slot].cell;
