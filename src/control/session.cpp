@@ -41,7 +41,7 @@ void finish()
 // for the next line behind the prompt.
 void prompt_or_finish()
 {
-    if (life < 1) {
+    if (starved()) {
         finish();
         return;
     }
@@ -86,11 +86,10 @@ void session_start()
 void session_play_line(std::string_view line)
 {
     if (active_session.over) return;
-    if (line == QUIT_COMMAND || !remember_or_recall(line)) {
+    if (!remember_or_recall(line) || !dispatch_command(line)) {
         finish();
         return;
     }
-    dispatch_command(line);
     prompt_or_finish();
 }
 
