@@ -3,7 +3,6 @@
 #include "control/actions.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>

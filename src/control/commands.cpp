@@ -77,7 +77,7 @@ const std::array<CommandRow, 22> command_table{{
     {Match::PREFIX, {"get "}, Names::LYING_HERE, Offer::NEVER, [](std::string_view rest) { cmd_get(rest); return AfterCommand::PROMPT; }},
     {Match::PREFIX, {"drop "}, Names::CARRIED, Offer::NEVER, [](std::string_view rest) { cmd_drop(rest); return AfterCommand::PROMPT; }},
     {Match::EXACT, {"help", "what", "?"}, Names::NONE, Offer::NEVER, [](std::string_view) { return AfterCommand::HELP_AND_LOOK_VIEW; }},
-    {Match::EXACT, {QUIT_COMMAND}, Names::NONE, Offer::ALWAYS, [](std::string_view) { return AfterCommand::END_GAME; }},
+    {Match::EXACT, {"quit"}, Names::NONE, Offer::ALWAYS, [](std::string_view) { return AfterCommand::END_GAME; }},
 }};
 // clang-format on
 

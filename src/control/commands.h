@@ -9,8 +9,6 @@
 
 namespace starveling {
 
-inline constexpr std::string_view QUIT_COMMAND = "quit";
-
 // Runs one line through the dispatch table, views included. Returns false for
 // a line that ends the game ("quit"), which then runs nothing.
 bool dispatch_command(std::string_view line);
