@@ -33,15 +33,19 @@ void read_field(ByteReader& reader, std::uint64_t& value) { value = read_u64(rea
 void read_field(ByteReader& reader, ItemPile& pile) { pile = read_pile(reader); }
 void read_field(ByteReader& reader, Maze& cells) { cells = read_maze(reader); }
 
+template <class Visit, class To, class From, std::size_t... I>
+void visit_each_pair(const To& to, const From& from, Visit& visit, std::index_sequence<I...>)
+{
+    (visit(std::get<I>(to), std::get<I>(from)), ...);
+}
+
 // Calls visit on the matching fields of two games, in the order of game_fields.
 template <class Visit>
-void visit_field_pairs(GameState& to, const GameState& from, Visit&& visit)
+void visit_field_pairs(GameState& to, const GameState& from, Visit visit)
 {
     auto to_fields = game_fields(to);
-    auto from_fields = game_fields(from);
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (visit(std::get<I>(to_fields), std::get<I>(from_fields)), ...);
-    }(std::make_index_sequence<std::tuple_size_v<decltype(to_fields)>>{});
+    visit_each_pair(to_fields, game_fields(from), visit,
+                    std::make_index_sequence<std::tuple_size_v<decltype(to_fields)>>{});
 }
 
 }  // namespace
