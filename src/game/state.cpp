@@ -34,7 +34,8 @@ void read_field(ByteReader& reader, ItemPile& pile) { pile = read_pile(reader); 
 void read_field(ByteReader& reader, Maze& cells) { cells = read_maze(reader); }
 
 template <class Visit, class To, class From, std::size_t... I>
-void visit_each_pair(const To& to, const From& from, Visit& visit, std::index_sequence<I...>)
+void visit_each_pair(const To& to, const From& from, Visit& visit,
+                     std::index_sequence<I...> /*positions*/)
 {
     (visit(std::get<I>(to), std::get<I>(from)), ...);
 }
