@@ -50,7 +50,7 @@ void add_transfers(std::vector<std::string>& actions, Names names, const ItemPil
 {
     std::string_view command = first_command_naming(names);
     for (const std::string& thing : things) actions.push_back(joined(command, thing));
-    if (name_moves_something(pile, "", true)) actions.push_back(joined(command, ALL_WORD));
+    if (all_moves_something(pile)) actions.push_back(joined(command, ALL_WORD));
 }
 
 // Looking finds what is carried before what lies here, so a thing here named as

@@ -203,7 +203,7 @@ void offer_transfer(const ItemPile& source, NameSpot spot, std::vector<Candidate
         offer_moved(source, *name, true, found);
         return;
     }
-    if (ALL_WORD.starts_with(spot.text) && name_moves_something(source, "", true))
+    if (ALL_WORD.starts_with(spot.text) && all_moves_something(source))
         found.push_back({spot.start, std::string(ALL_WORD)});
     ItemPile left = source;
     if (auto last = after_listed_names(left, spot)) offer_moved(left, *last, false, found);
