@@ -296,15 +296,14 @@ py::tuple started_tuple(const Game& game, const Started& started)
 
 void refuse_if_ended(const Game& game)
 {
-    if (game.episode.game.over)
+    if (game.episode.game.session.over)
         throw std::runtime_error("the game is over: reset() starts a new one");
     if (episode_ended(game.episode))
         throw std::runtime_error("the step limit is reached: reset() starts a new one");
 }
 
-// The step's reply stays in the console, where the step's first Python object
-// is made from it: a str or bytes, which the garbage collector never counts,
-// so that no finalizer can run, nor another game play, before it is taken.
+// The step's reply stays with the game, where the step's first Python object
+// is made from it: a str or bytes, which the garbage collector never counts.
 struct Stepped {
     double reward;
     bool truncated;
@@ -345,20 +344,22 @@ Stepped step_slot(Game& game, long long slot)
     return stepped_of(*step);
 }
 
-// The reply just played, read where the console keeps it, which is then
-// emptied even if the reply cannot be made: it must not open the next one.
-py::object observation_taken(const Game& game)
+// The reply just played, read where the game keeps what it printed, which is
+// then emptied even if the reply cannot be made: it must not open the next one.
+py::object observation_taken(Game& game)
 {
+    std::string& output = game.episode.game.session.output;
     struct Emptied {
-        Emptied() = default;
+        explicit Emptied(std::string& text) : output(text) {}
         Emptied(const Emptied&) = delete;
         Emptied& operator=(const Emptied&) = delete;
-        ~Emptied() { console_clear_output(); }
-    } emptied;
-    return observation(game, console_peek_output());
+        ~Emptied() { output.clear(); }
+        std::string& output;
+    } emptied(output);
+    return observation(game, output);
 }
 
-py::object stepped_tuple(const Game& game, const Stepped& stepped)
+py::object stepped_tuple(Game& game, const Stepped& stepped)
 {
     py::object reply = observation_taken(game);
     py::object reward = steal(float_of(stepped.reward));
@@ -374,7 +375,7 @@ py::object stepped_tuple(const Game& game, const Stepped& stepped)
 
 std::string ended(Game& game)
 {
-    if (game.episode.game.over)
+    if (game.episode.game.session.over)
         throw std::runtime_error("the game is over: reset() starts a new one");
     EpisodeTurn turn(game.episode);
     session_end_input();
@@ -609,7 +610,7 @@ PYBIND11_MODULE(_game, module)
              "end() -> observation: the input ends, as at end of file: the final report.\n"
              "The game is over afterwards; a game already over raises RuntimeError.")
         .def_property_readonly(
-            "over", [](py::handle self) { return made(self).episode.game.over; },
+            "over", [](py::handle self) { return made(self).episode.game.session.over; },
             "True once the game has ended: by quit, by hunger or by end().")
         .def_property_readonly(
             "life",

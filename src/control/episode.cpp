@@ -7,7 +7,7 @@ namespace starveling {
 
 bool episode_ended(const Episode& episode)
 {
-    return episode.game.over || (episode.max_steps && episode.steps >= *episode.max_steps);
+    return episode.game.session.over || (episode.max_steps && episode.steps >= *episode.max_steps);
 }
 
 SessionStanding episode_restart(Episode& episode)
