@@ -61,20 +61,21 @@ py::dict observation_arrays(const Observation* observations, std::size_t n, bool
                                            [](const Observation& o, std::uint8_t* to) {
                                                std::memcpy(to, o.map.data(), o.map.size());
                                            });
-    arrays["scalars"] = gathered<double>(
-        observations, n, stacked, {static_cast<py::ssize_t>(FIGURE_COUNT)},
-        [](const Observation& o, double* to) {
-            std::memcpy(to, o.figures.data(), sizeof o.figures);
-        });
-    arrays["here"] = gathered<double>(observations, n, stacked, {THINGS_OBSERVED, 2},
-                                      [](const Observation& o, double* to) { put_things(o.here, to); });
+    arrays["scalars"] =
+        gathered<double>(observations, n, stacked, {static_cast<py::ssize_t>(FIGURE_COUNT)},
+                         [](const Observation& o, double* to) {
+                             std::memcpy(to, o.figures.data(), sizeof o.figures);
+                         });
+    arrays["here"] =
+        gathered<double>(observations, n, stacked, {THINGS_OBSERVED, 2},
+                         [](const Observation& o, double* to) { put_things(o.here, to); });
     arrays["here_mask"] = gathered<bool>(observations, n, stacked, {THINGS_OBSERVED},
                                          [](const Observation& o, bool* to) {
                                              std::memcpy(to, o.here_filled.data(), OBSERVED_THINGS);
                                          });
-    arrays["carried"] = gathered<double>(
-        observations, n, stacked, {THINGS_OBSERVED, 2},
-        [](const Observation& o, double* to) { put_things(o.carried, to); });
+    arrays["carried"] =
+        gathered<double>(observations, n, stacked, {THINGS_OBSERVED, 2},
+                         [](const Observation& o, double* to) { put_things(o.carried, to); });
     arrays["carried_mask"] = gathered<bool>(
         observations, n, stacked, {THINGS_OBSERVED}, [](const Observation& o, bool* to) {
             std::memcpy(to, o.carried_filled.data(), OBSERVED_THINGS);
@@ -199,11 +200,12 @@ py::tuple pool_step_call(PoolObject& self, py::handle actions)
     if (given.ndim() != 1 || static_cast<std::size_t>(given.shape(0)) != n)
         throw py::value_error("actions holds one slot for each of the " + std::to_string(n) +
                               " games");
-    auto slots = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(given);
+    auto slots =
+        py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(given);
     Filled filled = filled_for(n);
     pool_step(self.pool, slots.data(), out_for(self, filled));
-    return py::make_tuple(observations_of(self), filled.reward, filled.terminated,
-                          filled.truncated, info_of(filled));
+    return py::make_tuple(observations_of(self), filled.reward, filled.terminated, filled.truncated,
+                          info_of(filled));
 }
 
 py::object pool_game(PoolObject& self, py::ssize_t i)
@@ -256,8 +258,9 @@ void add_arrays(py::module_& module)
             "over); its next step starts it afresh whatever the slot.")
         .def("game", &pool_game, py::arg("i"),
              "game(self, /, i)\n--\n\nA copy of game i, as a Game: pool.games[i] is the same.")
-        .def("__len__", [](const PoolObject& self) { return self.pool.episodes.size(); },
-             "__len__(self, /)\n--\n\nThe number of games.");
+        .def(
+            "__len__", [](const PoolObject& self) { return self.pool.episodes.size(); },
+            "__len__(self, /)\n--\n\nThe number of games.");
 }
 
 }  // namespace starveling

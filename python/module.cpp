@@ -30,7 +30,6 @@ const char* const MODULE_DOC =
     "of every call, so threads take turns and gain nothing. Games pickle, so for many\n"
     "cores send them to worker processes (multiprocessing).";
 
-
 // --- The Python object around a Game -------------------------------------------------------
 
 const py::detail::type_info* game_type()
@@ -45,8 +44,8 @@ py::detail::value_and_holder holder_of(py::handle self)
 {
     if (!PyObject_TypeCheck(self.ptr(), game_type()->type))
         throw py::type_error(std::string("a Game is wanted, not ") + Py_TYPE(self.ptr())->tp_name);
-    return reinterpret_cast<py::detail::instance*>(self.ptr())->get_value_and_holder(game_type(),
-                                                                                      true);
+    return reinterpret_cast<py::detail::instance*>(self.ptr())
+        ->get_value_and_holder(game_type(), true);
 }
 
 Game& made(py::handle self)
@@ -265,7 +264,6 @@ py::object info_of(const Standing& taken)
     return info;
 }
 
-
 // The console's output taken as a C++ value: it must not open the next reply.
 std::string output_taken()
 {
@@ -470,8 +468,8 @@ PyObject* init_call(PyObject* self, PyObject* args, PyObject* keywords)
         int binary = 0;
         PyObject* max_steps = Py_None;
         PyObject* world = nullptr;
-        if (!PyArg_ParseTupleAndKeywords(args, keywords, "|pOO:__init__",
-                                         const_cast<char**>(names), &binary, &max_steps, &world))
+        if (!PyArg_ParseTupleAndKeywords(args, keywords, "|pOO:__init__", const_cast<char**>(names),
+                                         &binary, &max_steps, &world))
             throw py::error_already_set();
         py::object zero = py::int_(0);
         game_init(self, binary != 0, max_steps, world != nullptr ? py::handle(world) : zero);
@@ -667,10 +665,9 @@ PYBIND11_MODULE(_game, module)
                 long long slot = slot_of(given);
                 if (slot < 0 || slot >= static_cast<long long>(SLOT_COUNT))
                     throw py::value_error("slot " + std::to_string(slot) + " is out of range");
-                std::optional<std::string> line = reading(
-                    made(self), [&] { return slot_line(static_cast<std::size_t>(slot)); });
-                if (!line)
-                    throw py::value_error("slot " + std::to_string(slot) + " is masked now");
+                std::optional<std::string> line =
+                    reading(made(self), [&] { return slot_line(static_cast<std::size_t>(slot)); });
+                if (!line) throw py::value_error("slot " + std::to_string(slot) + " is masked now");
                 return text_of(*line);
             },
             py::arg("slot"),

@@ -25,8 +25,7 @@ void write_after(Pool& pool, const PoolOut& out, std::size_t i)
     slot_mask(pool.masks[i]);
     if (out.masks != nullptr) out.masks[i] = pool.masks[i];
     if (out.observations != nullptr) observe(out.observations[i]);
-    if (out.texts != nullptr)
-        (*out.texts)[i].assign(console_peek_output());
+    if (out.texts != nullptr) (*out.texts)[i].assign(console_peek_output());
     console_clear_output();
 }
 

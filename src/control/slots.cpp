@@ -73,8 +73,8 @@ std::string slot_name(std::size_t slot)
     if (slot == DROP_ALL_SLOT) return joined(first_command_naming(Names::CARRIED), ALL_WORD);
     if (slot < SLOT_FIRST_GET) return std::string(ALWAYS_SLOTS[slot - FIRST_ALWAYS_SLOT]);
     std::size_t j = (slot - SLOT_FIRST_GET) % SLOT_THINGS;
-    std::string_view command = first_command_naming(slot < SLOT_FIRST_DROP ? Names::LYING_HERE
-                                                                           : Names::CARRIED);
+    std::string_view command =
+        first_command_naming(slot < SLOT_FIRST_DROP ? Names::LYING_HERE : Names::CARRIED);
     std::string name = joined(command, "#");
     name += std::to_string(j);
     return name;
@@ -111,8 +111,10 @@ void slot_mask(SlotMask& mask)
 std::optional<std::string> slot_line(std::size_t slot)
 {
     if (slot >= SLOT_COUNT || !playing()) return std::nullopt;
-    if (slot >= SLOT_FIRST_DROP) return thing_line(Names::CARRIED, inventory, slot - SLOT_FIRST_DROP);
-    if (slot >= SLOT_FIRST_GET) return thing_line(Names::LYING_HERE, here().contents, slot - SLOT_FIRST_GET);
+    if (slot >= SLOT_FIRST_DROP)
+        return thing_line(Names::CARRIED, inventory, slot - SLOT_FIRST_DROP);
+    if (slot >= SLOT_FIRST_GET)
+        return thing_line(Names::LYING_HERE, here().contents, slot - SLOT_FIRST_GET);
     if (!fixed_slot_open(slot, here())) return std::nullopt;
     return slot_name(slot);
 }
