@@ -17,39 +17,36 @@ const StarvelingKeeping = (function () {
   const LINK_REFUSAL = 'This link holds no game this page can play';
   const encoder = new TextEncoder();
 
-  // The storage, or null where there is none (some private windows) or it is denied (storage
-  // blocked for this site, which makes even asking for it throw).
+  const ABSENT = 'this browser keeps nothing for this page (a private window?).';
+  const DENIED = 'the browser does not let this page keep anything.';
+  const FULL = 'the browser\u2019s storage for this page is full.';
+
+  // The storage, or why there is none: some private windows have none, and where storage is
+  // blocked for the site even asking for it throws.
   function storage() {
     try {
-      return window.localStorage || null;
+      return window.localStorage ? { store: window.localStorage } : { refusal: ABSENT };
     } catch {
-      return null;
+      return { refusal: DENIED };
     }
-  }
-
-  // Why a write failed, in the player's words.
-  function refusal(error) {
-    if (error && (error.name === 'QuotaExceededError' || error.code === 22))
-      return 'the browser\u2019s storage for this page is full.';
-    return 'the browser does not let this page keep anything.';
   }
 
   // Keeps the game; returns '' or why it could not. An empty game is no game to keep.
   function keepGame(game) {
-    const store = storage();
-    if (!store) return 'this browser keeps nothing for this page (a private window?).';
+    const { store, refusal } = storage();
+    if (!store) return refusal;
     try {
       if (game.commands === '' && !game.ended) store.removeItem(GAME_KEY);
       else store.setItem(GAME_KEY, JSON.stringify(game));
       return '';
     } catch (error) {
-      return refusal(error);
+      return error && error.name === 'QuotaExceededError' ? FULL : DENIED;
     }
   }
 
   function read(key) {
     try {
-      const text = storage()?.getItem(key);
+      const text = storage().store?.getItem(key);
       return text ? JSON.parse(text) : null;
     } catch {
       return null;
@@ -65,7 +62,7 @@ const StarvelingKeeping = (function () {
 
   function forgetGame() {
     try {
-      storage()?.removeItem(GAME_KEY);
+      storage().store?.removeItem(GAME_KEY);
     } catch {
       // nothing was kept, then
     }
@@ -81,7 +78,7 @@ const StarvelingKeeping = (function () {
 
   function keepSettings(settings) {
     try {
-      storage()?.setItem(SETTINGS_KEY, JSON.stringify(settings));
+      storage().store?.setItem(SETTINGS_KEY, JSON.stringify(settings));
     } catch {
       // they hold for this visit only
     }

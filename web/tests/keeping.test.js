@@ -1,0 +1,192 @@
+// What the page keeps of a game: a reload and a closed tab bring it back, New game forgets it,
+// storage that is full, denied or absent leaves the game playing unkept; and the link that
+// Copy link makes, played in another browser, and links that hold no game.
+'use strict';
+
+const assert = require('node:assert/strict');
+const zlib = require('node:zlib');
+const { test, before, after } = require('node:test');
+const {
+  startBrowser, openGame, watchErrors, waitForScreen, waitForLastRow, download, typeLine, isOver,
+  gameFile,
+} = require('./browser.js');
+
+let session;
+before(async () => { session = await startBrowser(); });
+after(async () => { await session.close(); });
+
+async function saved(page) {
+  return {
+    transcript: (await download(page, '#save-transcript')).body.toString('latin1'),
+    commands: (await download(page, '#save-commands')).body.toString('latin1'),
+  };
+}
+
+const status = (page) => page.textContent('#status');
+
+// Opens the page again in the same browser context, where its storage is, and waits for the
+// screen to end as it did.
+async function reopen(context, address, lastRow) {
+  const page = await context.newPage();
+  const errors = watchErrors(page);
+  await page.goto(address);
+  await waitForLastRow(page, lastRow);
+  return { page, errors };
+}
+
+test('a reload and a closed tab bring the game back; New game forgets it', async () => {
+  const game = await openGame(session);
+  const { page, context } = game;
+  for (const text of ['n', 'open', 'i']) await typeLine(page, text);
+  await page.keyboard.type('half');
+  const before = await saved(page);
+  assert.equal(before.commands, 'n\nopen\ni\n');
+  const prompt = before.transcript.slice(before.transcript.lastIndexOf('\n') + 1);
+
+  await page.reload();
+  await waitForLastRow(page, prompt.trimEnd());
+  assert.deepEqual(await saved(page), before);
+  assert.equal(await status(page), 'Game restored.');
+  // The status speaks beside the button that leaves the restored game.
+  assert.ok(await page.evaluate(() =>
+    document.getElementById('status').nextElementSibling.id === 'new-game'));
+  await typeLine(page, 'l');
+  assert.equal(await status(page), '', 'the news is old once the game goes on');
+  await page.close();
+
+  const again = await reopen(context, session.address, prompt.trimEnd());
+  assert.equal((await saved(again.page)).commands, 'n\nopen\ni\nl\n');
+  await again.page.click('#new-game');
+  await waitForLastRow(again.page, '[life:1000]>');
+  await again.page.reload();
+  await waitForLastRow(again.page, '[life:1000]>');
+  assert.equal(await status(again.page), '');
+  assert.equal((await saved(again.page)).commands, '');
+  assert.deepEqual(again.errors, []);
+  await game.close();
+});
+
+test('a game that ended comes back ended, its report on screen and New game offered',
+  async () => {
+    const game = await openGame(session);
+    const { page } = game;
+    await typeLine(page, 'n');
+    await page.keyboard.press('Control+D');
+    const before = await saved(page);
+    const last = before.transcript.trimEnd().split('\n').pop();
+    await page.reload();
+    await waitForLastRow(page, last);
+    assert.ok(await isOver(page));
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'new-game');
+    assert.match(await status(page), /^Game restored\. The game is over/);
+    assert.deepEqual(await saved(page), before);
+    await game.close();
+  });
+
+// Storage as private windows and blocked sites have it: each keeps the game from being kept.
+const STORAGE_FAULTS = [
+  { name: 'denied', message: /will not be kept: the browser does not let this page keep/,
+    init: () => Object.defineProperty(window, 'localStorage', {
+      get() { throw new DOMException('The operation is insecure.', 'SecurityError'); },
+    }) },
+  { name: 'full', message: /will not be kept: the browser\u2019s storage for this page is full/,
+    init: () => {
+      Storage.prototype.setItem = () => {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      };
+    } },
+  { name: 'absent', message: /will not be kept: this browser keeps nothing for this page/,
+    init: () => Object.defineProperty(window, 'localStorage', { value: null }) },
+];
+
+for (const { name, message, init } of STORAGE_FAULTS) {
+  test(`storage ${name}: the status says the game will not be kept, and play goes on`,
+    async () => {
+      const game = await openGame(session, session.address, { init });
+      const { page } = game;
+      await typeLine(page, 'n');
+      await waitForLastRow(page, '[life:999]>');
+      await page.selectOption('#theme', 'light');
+      assert.equal((await saved(page)).commands, 'n\n');
+      assert.match(await status(page), message);
+      await game.close();
+    });
+}
+
+// Copy link, and what the clipboard then holds.
+async function copiedLink(page) {
+  await page.click('#copy-link');
+  await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+  assert.match(await status(page), /^Link copied/);
+  return page.evaluate(() => navigator.clipboard.readText());
+}
+
+const CLIPBOARD = { permissions: ['clipboard-read', 'clipboard-write'] };
+
+test('the copied link plays the game afresh in a fresh browser, to the same transcript',
+  async () => {
+    const game = await openGame(session, session.address, { contextOptions: CLIPBOARD });
+    const { page } = game;
+    for (const text of ['n', 'open', 'get awesome fur leggings', 'i', 'drop é€']) {
+      await typeLine(page, text);
+    }
+    const before = await saved(page);
+    const link = await copiedLink(page);
+    assert.match(link, /^http:\/\/127\.0\.0\.1:\d+\/#game=[A-Za-z0-9_-]+$/);
+    const prompt = before.transcript.slice(before.transcript.lastIndexOf('\n') + 1);
+
+    const other = await openGame(session, link, { ready: (text) => text.endsWith(prompt.trimEnd()) });
+    assert.deepEqual(await saved(other.page), before);
+    assert.equal(await status(other.page), 'The game from the link, played afresh.');
+    assert.ok(!other.page.url().includes('#'), 'a reload brings back the kept game, not the link');
+    await typeLine(other.page, 'l');
+    await other.close();
+    await game.close();
+  });
+
+test('a link made elsewhere, of a game whose input was ended, plays to its recording',
+  async () => {
+    // The commands of a recorded game, deflated and in base64url as any program would.
+    const script = gameFile('chest_loot.in');
+    const packed = zlib.deflateRawSync(script).toString('base64url');
+    const recording = gameFile('chest_loot.out').toString('latin1');
+    const last = recording.trimEnd().split('\n').pop();
+    const game = await openGame(session, `${session.address}#game=${packed}&ended`,
+      { ready: (text) => text.endsWith(last) });
+    assert.deepEqual(await saved(game.page),
+      { transcript: recording, commands: script.toString('latin1') });
+    assert.ok(await isOver(game.page));
+    await game.close();
+  });
+
+const zipped = (bytes) => zlib.deflateRawSync(bytes).toString('base64url');
+const BROKEN_LINKS = [
+  { name: 'not base64url', fragment: 'game=n%0Aopen!' },
+  { name: 'no deflate stream', fragment: `game=${Buffer.from('n\nopen\n').toString('base64url')}` },
+  { name: 'cut short', fragment: `game=${zipped(gameFile('chest_loot.in')).slice(0, 40)}` },
+  { name: 'not UTF-8', fragment: `game=${zipped(Buffer.from([0x6c, 0xff, 0x0a]))}` },
+  { name: 'unpacking past the limit', fragment: `game=${zipped(Buffer.alloc(20 << 20, 'l\n'))}` },
+  { name: 'empty', fragment: 'game=' },
+];
+
+for (const { name, fragment } of BROKEN_LINKS) {
+  test(`a link ${name} says it holds no game, and a new game plays`, async () => {
+    const game = await openGame(session, `${session.address}#${fragment}`);
+    const { page } = game;
+    assert.match(await status(page), /^This link holds no game this page can play/);
+    await typeLine(page, 'n');
+    await waitForLastRow(page, '[life:999]>');
+    await game.close();
+  });
+}
+
+test('a broken link opened over a game in progress leaves the game as it was', async () => {
+  const game = await openGame(session);
+  const { page } = game;
+  await typeLine(page, 'n');
+  await page.evaluate(() => { location.hash = 'game=AAAA'; });
+  await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+  assert.match(await status(page), /^This link holds no game/);
+  assert.equal((await saved(page)).commands, 'n\n');
+  await game.close();
+});
