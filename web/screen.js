@@ -44,6 +44,7 @@ const StarvelingScreen = (function () {
       }
       if (proposed.cols !== term.cols || proposed.rows !== term.rows)
         term.resize(proposed.cols, proposed.rows);
+      element.dataset.columns = String(term.cols);
     }
 
     // One row when everything fits in it; otherwise New game, the status and a menu. The row's
