@@ -4,6 +4,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const zlib = require('node:zlib');
 const { test, before, after } = require('node:test');
 const {
@@ -21,6 +22,9 @@ async function saved(page) {
     commands: (await download(page, '#save-commands')).body.toString('latin1'),
   };
 }
+
+const README_UNPACK = 'import base64, sys, zlib; d = sys.argv[1].split("#game=")[1].split("&")[0]\n' +
+  'sys.stdout.buffer.write(zlib.decompress(base64.urlsafe_b64decode(d + "=" * (-len(d) % 4)), -15))';
 
 const status = (page) => page.textContent('#status');
 
@@ -141,6 +145,9 @@ test('the copied link plays the game afresh in a fresh browser, to the same tran
     assert.ok(!other.page.url().includes('#'), 'a reload brings back the kept game, not the link');
     await typeLine(other.page, 'l');
     await other.close();
+    // The README's way of turning a link back into a commands file, for the console program.
+    const unpacked = execFileSync('python3', ['-c', README_UNPACK, link]).toString('latin1');
+    assert.equal(unpacked, before.commands);
     await game.close();
   });
 
