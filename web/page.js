@@ -8,6 +8,7 @@
   // A key pressed within this long of the last one is still typing, not a choice of a button.
   const TYPING_PAUSE_MS = 500;
   const GAME_OVER = 'The game is over. New game starts another.';
+  const RESTORED_ROWS = 1000;
   const decoder = new TextDecoder();
   const keeping = StarvelingKeeping;
 
@@ -74,6 +75,7 @@
   let gameNews = '';
   let keepingNews = '';
   let unkept = false;  // lines played since the game was last kept
+  let restoring = false;  // what is written waits for the end of the restoring
   // The line being typed, one string per character, and the editor's view of the screen.
   let prompt = '';
   let line = [];
@@ -114,16 +116,21 @@
 
   function write(text) { pending += text; }
   function flush() {
+    if (restoring) return;
     if (pending) term.write(pending);
     pending = '';
   }
   function bell() { write('\x07'); }
 
   function showGame(bytes) {
-    flush();
     printed.push(bytes);
-    term.write(bytes);
     const text = decoder.decode(bytes);
+    if (restoring) {
+      pending += text;
+    } else {
+      flush();
+      term.write(bytes);
+    }
     prompt = text.slice(text.lastIndexOf('\n') + 1);
     line = [];
     cursor = 0;
@@ -376,11 +383,18 @@
     keep();
   }
 
-  // A kept or linked game plays into a new one, and ends as it ended.
+  // A kept or linked game plays into a new one, and ends as it ended. The terminal is given
+  // only its last rows, in one piece: a long game is back on the screen at once, and Save
+  // transcript still has all of it.
   function restore(kept, news) {
     newGame();
+    restoring = true;
     replay(kept.commands);
     if (kept.ended && !over) endInput();
+    restoring = false;
+    let cut = pending.length;
+    for (let rows = 0; rows < RESTORED_ROWS && cut > 0; rows++) cut = pending.lastIndexOf('\n', cut - 1);
+    if (cut > 0) pending = pending.slice(cut + 1);
     flush();
     keep();
     tell(over ? `${news} ${GAME_OVER}` : news);
@@ -402,8 +416,8 @@
   function endGame() {
     over = true;
     // No cursor where nothing more can be typed.
+    write('\x1b[?25l');
     flush();
-    term.write('\x1b[?25l');
     tell(GAME_OVER);
     controls.newGame.classList.add('offered');
     newGameWaits = true;

@@ -197,3 +197,37 @@ test('a broken link opened over a game in progress leaves the game as it was', a
   assert.equal((await saved(page)).commands, 'n\n');
   await game.close();
 });
+
+test('links changed at random give a game or a refusal, never an error', async () => {
+  const game = await openGame(session);
+  const { page } = game;
+  const packed = zlib.deflateRawSync(gameFile('chest_loot.in'));
+  // A fixed stream of changes: bytes flipped, cut, doubled, so that a failure can be rerun.
+  let seed = 12345;
+  const next = (below) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % below;
+  };
+  const fragments = [];
+  for (let round = 0; round < 300; round++) {
+    const bytes = Buffer.from(packed);
+    for (let flips = 1 + next(4); flips > 0; flips--) bytes[next(bytes.length)] ^= 1 << next(8);
+    const changed = next(3) === 0 ? bytes.subarray(0, next(bytes.length))
+      : next(2) === 0 ? Buffer.concat([bytes, bytes]) : bytes;
+    fragments.push(`game=${changed.toString('base64url')}`);
+  }
+  const outcomes = await page.evaluate(async (all) => {
+    const found = [];
+    for (const fragment of all) {
+      history.replaceState(null, '', `#${fragment}`);
+      const linked = await StarvelingKeeping.linkedGame();
+      found.push(linked.game ? typeof linked.game.commands : `refusal: ${linked.refusal}`);
+    }
+    history.replaceState(null, '', location.pathname);
+    return found;
+  }, fragments);
+  for (const outcome of outcomes)
+    assert.match(outcome, /^(string|refusal: This link holds no game this page can play: .+)$/);
+  assert.ok(outcomes.some((outcome) => outcome !== 'string'), 'some changes are refused');
+  await game.close();
+});
