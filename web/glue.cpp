@@ -20,7 +20,13 @@ namespace {
 std::string line_buffer;
 std::string result;
 
-void take_output() { result = console_take_output(); }
+// Copied into the result, which keeps its room, and the console's own room kept as well: a line
+// at a time, the game's output then costs no allocation.
+void take_output()
+{
+    result.assign(console_peek_output());
+    console_clear_output();
+}
 
 }  // namespace
 
