@@ -16,7 +16,8 @@
   // terminal draws with is the one the cursor is placed by, so the two never disagree.
   const unicode = (function () {
     let provider = null;
-    new Unicode11Addon.Unicode11Addon().activate({ unicode: { register(found) { provider = found; } } });
+    const catcher = { unicode: { register(found) { provider = found; } } };
+    new Unicode11Addon.Unicode11Addon().activate(catcher);
     return provider;
   }());
   function charWidth(ch) {
@@ -48,7 +49,7 @@
     const pressed = event.key.toLowerCase();
     return !(pressed === 'v' || (pressed === 'c' && term.hasSelection()));
   });
-  const screen = StarvelingScreen.create(term, element);
+  const frame = StarvelingScreen.create(term, element);
 
   const controls = {
     newGame: document.getElementById('new-game'),
@@ -91,7 +92,7 @@
 
   function showStatus() {
     controls.status.textContent = [gameNews, keepingNews].filter((news) => news !== '').join(' ');
-    screen.arrange();
+    frame.arrange();
   }
   function tell(news) {
     gameNews = news;
@@ -387,13 +388,14 @@
   // only its last rows, in one piece: a long game is back on the screen at once, and Save
   // transcript still has all of it.
   function restore(kept, news) {
-    newGame();
     restoring = true;
+    newGame();
     replay(kept.commands);
     if (kept.ended && !over) endInput();
     restoring = false;
     let cut = pending.length;
-    for (let rows = 0; rows < RESTORED_ROWS && cut > 0; rows++) cut = pending.lastIndexOf('\n', cut - 1);
+    for (let rows = 0; rows < RESTORED_ROWS && cut > 0; rows++)
+      cut = pending.lastIndexOf('\n', cut - 1);
     if (cut > 0) pending = pending.slice(cut + 1);
     flush();
     keep();
@@ -516,17 +518,19 @@
   const settings = keeping.keptSettings();
   controls.fontSize.value = String(settings.fontSize);
   controls.theme.value = settings.theme;
-  screen.setFontSize(settings.fontSize);
-  screen.setTheme(settings.theme);
+  frame.setFontSize(settings.fontSize);
+  frame.setTheme(settings.theme);
   function keepSettings() {
-    keeping.keepSettings({ fontSize: Number(controls.fontSize.value), theme: controls.theme.value });
+    keeping.keepSettings({
+      fontSize: Number(controls.fontSize.value), theme: controls.theme.value,
+    });
   }
   controls.fontSize.addEventListener('change', () => {
-    screen.setFontSize(Number(controls.fontSize.value));
+    frame.setFontSize(Number(controls.fontSize.value));
     keepSettings();
   });
   controls.theme.addEventListener('change', () => {
-    screen.setTheme(controls.theme.value);
+    frame.setTheme(controls.theme.value);
     keepSettings();
   });
 

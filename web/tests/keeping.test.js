@@ -23,8 +23,10 @@ async function saved(page) {
   };
 }
 
-const README_UNPACK = 'import base64, sys, zlib; d = sys.argv[1].split("#game=")[1].split("&")[0]\n' +
-  'sys.stdout.buffer.write(zlib.decompress(base64.urlsafe_b64decode(d + "=" * (-len(d) % 4)), -15))';
+const README_UNPACK =
+  'import base64, sys, zlib; d = sys.argv[1].split("#game=")[1].split("&")[0]\n' +
+  'sys.stdout.buffer.write(zlib.decompress(base64.urlsafe_b64decode(d + "=" * (-len(d) % 4)),' +
+  ' -15))';
 
 const status = (page) => page.textContent('#status');
 
@@ -139,7 +141,8 @@ test('the copied link plays the game afresh in a fresh browser, to the same tran
     assert.match(link, /^http:\/\/127\.0\.0\.1:\d+\/#game=[A-Za-z0-9_-]+$/);
     const prompt = before.transcript.slice(before.transcript.lastIndexOf('\n') + 1);
 
-    const other = await openGame(session, link, { ready: (text) => text.endsWith(prompt.trimEnd()) });
+    const other = await openGame(session, link,
+      { ready: (text) => text.endsWith(prompt.trimEnd()) });
     assert.deepEqual(await saved(other.page), before);
     assert.equal(await status(other.page), 'The game from the link, played afresh.');
     assert.ok(!other.page.url().includes('#'), 'a reload brings back the kept game, not the link');

@@ -164,7 +164,8 @@ test('Tab on an empty line rings, and a second Tab lists every command', async (
   const listing = rows.slice(rows.lastIndexOf(PROMPT.trimEnd(), rows.length - 2) + 1, -1);
   assert.ok(listing.length > 1 && listing[0].startsWith('? '), listing.join('\n'));
   assert.ok(listing.some((row) => /(^| )ga +/.test(row)), listing.join('\n'));
-  const columns = await page.evaluate(() => Number(document.getElementById('terminal').dataset.columns));
+  const columns = await page.evaluate(() =>
+    Number(document.getElementById('terminal').dataset.columns));
   assert.ok(columns >= 100, `${columns} columns`);
   assert.ok(listing.every((row) => row.length <= columns));
   assert.equal(rows[rows.length - 1], PROMPT.trimEnd());

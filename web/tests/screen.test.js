@@ -71,7 +71,8 @@ for (const size of SIZES) {
       for (const command of COMMANDS) await typeLine(page, command);
       await waitForLastRow(page, '[life:997]>');
       const rows = await screenRows(page);
-      assert.ok(rows.some((row) => LOOK_ROW.test(row)), `the look view unwrapped:\n${rows.join('\n')}`);
+      assert.ok(rows.some((row) => LOOK_ROW.test(row)),
+        `the look view unwrapped:\n${rows.join('\n')}`);
       const at = await boxes(page);
       const where = JSON.stringify(at, null, 1);
       assert.ok(at.typed, where);
@@ -121,7 +122,8 @@ test('narrow windows put the controls behind a menu that opens, works and closes
   assert.ok(!(await page.isVisible('#save-commands')));
   await page.click('#menu');
   assert.equal(await page.getAttribute('#menu', 'aria-expanded'), 'true');
-  for (const id of ['copy-link', 'save-commands', 'save-transcript', 'replay', 'font-size', 'theme'])
+  const tools = ['copy-link', 'save-commands', 'save-transcript', 'replay', 'font-size', 'theme'];
+  for (const id of tools)
     assert.ok(await page.isVisible(`#${id}`), id);
   const menu = await page.evaluate(() => document.getElementById('tools').getBoundingClientRect()
     .toJSON());
@@ -204,7 +206,8 @@ test('the theme follows the system until one is chosen; size and theme outlast a
       viewport: { width: 1280, height: 800 } });
     const game = await openGame(session, session.address, { context });
     const { page } = game;
-    assert.deepEqual(await looks(page), { theme: 'dark', fontSize: 15, background: 'rgb(0, 0, 0)' });
+    assert.deepEqual(await looks(page),
+      { theme: 'dark', fontSize: 15, background: 'rgb(0, 0, 0)' });
     await page.emulateMedia({ colorScheme: 'light' });
     await page.waitForFunction(() => document.documentElement.dataset.theme === 'light');
     await page.selectOption('#theme', 'contrast');

@@ -84,8 +84,9 @@ test('a game of 1,000 lines kept from the last visit is back on the screen withi
       await game.close();
       await context.close();
     }
-    console.log(`restored: ${times.join(", ")}`);
-    report.restoredFirstPromptMs = { lines: 1000, median: median(times), slowest: Math.max(...times) };
+    console.log(`restored after ${times.map((time) => time.toFixed(1)).join(', ')} ms`);
+    report.restoredFirstPromptMs =
+      { lines: 1000, median: median(times), slowest: Math.max(...times) };
     assert.ok(median(times) < 1000, `restored after ${times.join(', ')} ms`);
   });
 
