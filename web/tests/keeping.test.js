@@ -5,10 +5,13 @@
 
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const zlib = require('node:zlib');
 const { test, before, after } = require('node:test');
 const {
-  startBrowser, openGame, watchErrors, waitForScreen, waitForLastRow, download, typeLine, isOver,
+  startBrowser, openGame, watchErrors, screenRows, waitForScreen, waitForLastRow, download, typeLine, isOver,
   gameFile,
 } = require('./browser.js');
 
@@ -69,6 +72,29 @@ test('a reload and a closed tab bring the game back; New game forgets it', async
   assert.equal(await status(again.page), '');
   assert.equal((await saved(again.page)).commands, '');
   assert.deepEqual(again.errors, []);
+  await game.close();
+});
+
+test('a long game comes back whole: its transcript all of it, the screen as it was', async () => {
+  const game = await openGame(session);
+  const { page } = game;
+  // The long replay's first 1,500 lines, more than the terminal is given back.
+  const script = fs.readFileSync(process.env.STARVELING_REPLAY_COMMANDS, 'utf8').split('\n')
+    .slice(0, 1500).map((line) => line + '\n').join('');
+  const file = path.join(os.tmpdir(), `starveling-long-${process.pid}.txt`);
+  fs.writeFileSync(file, script);
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#replay')]);
+  await chooser.setFiles(file);
+  fs.rmSync(file);
+  // The replay's steps have cost life by its end.
+  await waitForScreen(page, (text) => /\[life:99\d\]>$/.test(text), 'the end of the replay');
+  const before = await saved(page);
+  assert.equal(before.commands, script);
+  const rows = (await screenRows(page)).join('\n');
+  await page.reload();
+  await waitForLastRow(page, rows.trimEnd().split('\n').pop());
+  assert.deepEqual(await saved(page), before);
+  assert.equal((await screenRows(page)).join('\n'), rows);
   await game.close();
 });
 
