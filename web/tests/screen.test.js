@@ -23,14 +23,15 @@ const SIZES = [
   { name: 'laptop-1280x800', width: 1280, height: 800 },
   { name: 'netbook-1024x600', width: 1024, height: 600 },
   { name: 'half-screen-960x950', width: 960, height: 950 },
-  { name: 'phone-landscape-844x390', width: 844, height: 390, touch: true },
-  { name: 'phone-390x844', width: 390, height: 844, touch: true },
+  { name: 'phone-landscape-844x390', width: 844, height: 390, touch: true, colorScheme: 'dark' },
+  { name: 'phone-390x844', width: 390, height: 844, touch: true, colorScheme: 'dark' },
   { name: 'small-320x480', width: 320, height: 480 },
 ];
 
-function contextFor({ width, height, touch }) {
+function contextFor({ width, height, touch, colorScheme = 'light' }) {
   return {
     viewport: { width, height },
+    colorScheme,
     ...(touch ? { hasTouch: true, isMobile: true, deviceScaleFactor: 2 } : {}),
   };
 }
@@ -130,6 +131,8 @@ test('narrow windows put the controls behind a menu that opens, works and closes
   assert.ok(menu.left >= 0 && menu.right <= 390 && menu.bottom <= 700, JSON.stringify(menu));
   await page.selectOption('#theme', 'contrast');
   assert.equal(await page.getAttribute('html', 'data-theme'), 'contrast');
+  await page.click('.help summary');
+  if (SCREENS) await page.screenshot({ path: path.join(SCREENS, 'menu-390x700-contrast.png') });
   await page.keyboard.press('Escape');
   assert.ok(!(await page.isVisible('#save-commands')));
   assert.equal(await page.getAttribute('#menu', 'aria-expanded'), 'false');
@@ -208,6 +211,9 @@ test('the theme follows the system until one is chosen; size and theme outlast a
     const { page } = game;
     assert.deepEqual(await looks(page),
       { theme: 'dark', fontSize: 15, background: 'rgb(0, 0, 0)' });
+    await page.click('.help summary');
+    if (SCREENS) await page.screenshot({ path: path.join(SCREENS, 'keys-help-1280x800-dark.png') });
+    await page.click('.help summary');
     await page.emulateMedia({ colorScheme: 'light' });
     await page.waitForFunction(() => document.documentElement.dataset.theme === 'light');
     await page.selectOption('#theme', 'contrast');
