@@ -260,3 +260,27 @@ test('links changed at random give a game or a refusal, never an error', async (
   assert.ok(outcomes.some((outcome) => outcome !== 'string'), 'some changes are refused');
   await game.close();
 });
+
+test('where the clipboard is refused, the link goes into the address bar until the game moves on',
+  async () => {
+    const game = await openGame(session, session.address, {
+      init: () => {
+        navigator.clipboard.writeText = () =>
+          Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'));
+      },
+    });
+    const { page } = game;
+    await typeLine(page, 'n');
+    await page.click('#copy-link');
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+    assert.match(await status(page), /would not copy the link; it is in the address bar/);
+    const link = page.url();
+    assert.match(link, /#game=[A-Za-z0-9_-]+$/);
+    await page.click('#terminal');
+    await typeLine(page, 'l');
+    assert.ok(!page.url().includes('#'), 'the link of an older game does not stay');
+    const other = await openGame(session, link, { ready: (text) => text.endsWith('[life:999]>') });
+    assert.equal((await download(other.page, '#save-commands')).body.toString('utf8'), 'n\n');
+    await other.close();
+    await game.close();
+  });
