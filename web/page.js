@@ -563,7 +563,8 @@
   });
 
   term.focus();
-  createStarveling().then((module) => {
+  // The game's WebAssembly has been compiling since its script came, beside the terminal's.
+  starvelingModule.then((module) => {
     game = StarvelingSession.wrap(module);
     if (keeping.hasLink()) openLink(true);
     else openKept();
