@@ -308,3 +308,26 @@ test('a paste of 40,000 characters is on the line within a second, and plays', a
   assert.equal(commands, text + '\n');
   await game.close();
 });
+
+test('a wide character that does not fit at the end of a row goes to the next, cursor and all',
+  async () => {
+    const game = await openGame(session);
+    const { page } = game;
+    const columns = await page.evaluate(() =>
+      Number(document.getElementById('terminal').dataset.columns));
+    // One column is left on the prompt's row for the emoji, which takes two.
+    const filler = 'x'.repeat(columns - PROMPT.length - 1);
+    await perform(page, [filler, '🙂a']);
+    await waitForScreen(page, (text) => text.endsWith(`${PROMPT}${filler}\n🙂a`), 'the wrap');
+    await perform(page, ['[ArrowLeft]', '[ArrowLeft]']);
+    await page.waitForFunction(() => document.querySelector('.xterm-rows .xterm-cursor')
+      ?.textContent === '🙂');
+    assert.deepEqual(await cursorCell(page), { text: '🙂', column: 0 });
+    await perform(page, ['[ArrowLeft]', 'Y']);
+    // The x typed at the end of the first row pushes the emoji on, and it still does not fit.
+    await waitForScreen(page, (text) => text.endsWith(`${PROMPT}${filler.slice(1)}Yx\n🙂a`),
+      'the line redrawn');
+    await perform(page, ['[Enter]']);
+    await waitForLastRow(page, PROMPT.trimEnd());
+    await game.close();
+  });
