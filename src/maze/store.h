@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "core/random.h"
 #include "maze/cell.h"
@@ -64,6 +65,18 @@ struct Maze {
     };
     mutable std::array<Recent, 4> recent{};
 };
+
+// Trades two mazes' cells in constant time; each keeps its recent chunks,
+// which are its own. Naming every member fails to compile when the maze
+// gains one, until it is traded here too.
+inline void swap_mazes(Maze& a, Maze& b) noexcept
+{
+    [[maybe_unused]] auto& [chunks, cell_count, world, recent] = a;
+    chunks.swap(b.chunks);
+    std::swap(cell_count, b.cell_count);
+    std::swap(world, b.world);
+    std::swap(recent, b.recent);
+}
 
 // A maze with cells of its own, equal to the original's; its recent-chunk
 // cache starts empty, which changes how fast it finds a chunk, not what it finds.
