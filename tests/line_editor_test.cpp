@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/line_editor.h"
+#include "control/line_history.h"
+#include "control/tab_press.h"
+#include "core/utf8.h"
+#include "terminal/editor.h"
 
 namespace starveling::testing {
 namespace {

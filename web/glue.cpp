@@ -8,9 +8,10 @@
 #include <utility>
 
 #include "control/completion.h"
+#include "control/line_history.h"
 #include "control/session.h"
+#include "control/tab_press.h"
 #include "core/console.h"
-#include "core/line_editor.h"
 
 namespace starveling {
 
