@@ -32,13 +32,26 @@ const StarvelingSession = (function () {
       output,
       outputSize() { return module._web_result_size(); },
       over() { return module._web_over() !== 0; },
-      // What Tab makes of the text before the cursor: how many candidates, the text to insert
-      // and their listing in the terminal's columns.
-      complete(before, columns) {
-        const count = module._web_complete(put(before), columns);
+      // Tab on the line with the cursor before character `cursor` of `chars` (one string a
+      // character): the text to insert there, the listing to show below the line, the bell.
+      tab(chars, cursor, columns) {
+        let at = 0;
+        for (const ch of chars.slice(0, cursor)) {
+          const code = ch.codePointAt(0);
+          at += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        }
+        const bell = module._web_tab(put(chars.join('')), at, columns) !== 0;
         const text = decoder.decode(output());
         const end = text.indexOf('\n');
-        return { count, insert: text.slice(0, end), listing: text.slice(end + 1) };
+        return { insert: text.slice(0, end), listing: text.slice(end + 1), bell };
+      },
+      forgetTab() { module._web_forget_tab(); },
+      // This game's lines typed before, oldest first.
+      remember(text) { module._web_remember_line(put(text)); },
+      historyCount() { return module._web_history_count(); },
+      historyLine(index) {
+        module._web_history_line(index);
+        return decoder.decode(output());
       },
     };
   }

@@ -4,13 +4,10 @@
 #include "terminal/editor.h"
 
 #include <histedit.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -207,7 +204,7 @@ bool line_editor_read(std::string_view prompt, std::string& line)
     editor.prompt = prompt;
     // A Ctrl-C pressed while the game was busy has nothing left to drop.
     interrupt_seen = 0;
-    if (too_narrow(window_columns())) return read_plain_line(line);
+    if (window_too_small()) return read_plain_line(line);
     return read_edited_line(line);
 }
 

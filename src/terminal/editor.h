@@ -23,8 +23,12 @@ bool line_editor_read(std::string_view prompt, std::string& line);
 // Leaves the terminal in the mode it had before line_editor_start.
 void line_editor_stop();
 
-// The narrowest window libedit draws in safely; in a narrower one the terminal's own line
-// mode reads plain lines, until the window is wide enough again when a line begins.
-constexpr int NARROWEST_EDITED_WIDTH = 12;
+// The smallest window libedit draws in safely, with a margin: a search under AddressSanitizer
+// with wide, combining and unshowable characters, the editing keys and resizes met libedit
+// writing outside its buffers at 12 columns and less, and at 16 columns with 4 rows or fewer.
+// In a smaller window the terminal's own line mode reads plain lines, until the window is
+// large enough again when a line begins.
+constexpr int NARROWEST_EDITED_WIDTH = 20;
+constexpr int LOWEST_EDITED_HEIGHT = 8;
 
 }  // namespace starveling

@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -17,13 +18,31 @@
 
 namespace starveling {
 
-int window_columns()
+namespace {
+
+winsize window_size()
 {
     winsize size{};
-    return ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = winsize{};
+    return size;
 }
 
-bool too_narrow(int columns) { return columns > 0 && columns < NARROWEST_EDITED_WIDTH; }
+bool below(unsigned short measure, int least) { return measure > 0 && measure < least; }
+
+void tell_size(EditLine* el, const char* name, int value)
+{
+    std::array<char, 8> text{};
+    std::to_chars(text.data(), text.data() + text.size() - 1, value);
+    el_set(el, EL_SETTC, name, text.data(), nullptr);
+}
+
+}  // namespace
+
+bool window_too_small()
+{
+    winsize size = window_size();
+    return below(size.ws_col, NARROWEST_EDITED_WIDTH) || below(size.ws_row, LOWEST_EDITED_HEIGHT);
+}
 
 void write_to_terminal(std::string_view text)
 {
@@ -37,18 +56,18 @@ void write_to_terminal(std::string_view text)
 
 namespace {
 
-// libedit measures the window itself at every resize it is told of; in a window too narrow
-// for it, it is told the narrowest width instead, which only wraps the line at the wrong place
-// until the line ends and plain lines take over.
+// libedit measures the window itself at every resize it is told of; in a window too small for
+// it, it is told the smallest size instead, which only wraps the line at the wrong place until
+// the line ends and plain lines take over.
 void follow_resize(EditLine* el)
 {
-    if (!too_narrow(window_columns())) {
+    winsize size = window_size();
+    if (!window_too_small()) {
         el_resize(el);
         return;
     }
-    std::array<char, 8> width{};
-    std::to_chars(width.data(), width.data() + width.size() - 1, NARROWEST_EDITED_WIDTH);
-    el_set(el, EL_SETTC, "co", width.data(), nullptr);
+    tell_size(el, "li", std::max<int>(size.ws_row, LOWEST_EDITED_HEIGHT));
+    tell_size(el, "co", std::max<int>(size.ws_col, NARROWEST_EDITED_WIDTH));
 }
 
 // libedit keeps the old cursor column across a resize and writes past its

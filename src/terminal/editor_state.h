@@ -45,9 +45,9 @@ extern Editor editor;
 // terminal that holds its output once the game must end.
 void write_to_terminal(std::string_view text);
 
-// The window's width, or 0 when the terminal does not say.
-int window_columns();
-bool too_narrow(int columns);
+// The window is smaller than libedit draws in safely; a size the terminal does not say is
+// taken for a large one, as libedit takes it.
+bool window_too_small();
 
 // libedit's character reader, in place of its own.
 int read_character(EditLine* el, wchar_t* character);
