@@ -28,7 +28,8 @@ std::size_t lines_to_forget(const std::deque<std::size_t>& sizes, HistoryLimit l
 
 void remember_line(LineHistory& history, std::string_view line)
 {
-    std::string_view newest = history.lines.empty() ? "" : history.lines.back();
+    std::string_view newest;
+    if (!history.lines.empty()) newest = history.lines.back();
     HistoryEntry entry = enter_in_history(history.sizes, newest, line, line.size());
     if (!entry.kept) return;
     history.lines.emplace_back(line);
