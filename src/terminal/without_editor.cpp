@@ -5,8 +5,8 @@
 namespace starveling {
 
 bool terminal_can_edit() { return false; }
-bool line_editor_start(Completer) { return false; }
-bool line_editor_read(std::string_view, std::string&) { return false; }
+bool line_editor_start(Completer /*completer*/) { return false; }
+bool line_editor_read(std::string_view /*prompt*/, std::string& /*line*/) { return false; }
 void line_editor_stop() {}
 
 }  // namespace starveling
