@@ -175,6 +175,11 @@ TEST(SmallWindows, PlainLinesUntilTheWindowGrows)
         ASSERT_TRUE(game.wait_for(failed_drop("de") + "[life:1000]> "));
         // Each line read, and the first, had its prompt once.
         EXPECT_EQ(count_of(game.screen(), "[life:1000]> "), 3u);
+        // Ctrl-C drops the line, the terminal's echo of it on the screen, and prompts afresh.
+        game.type("drop zz");
+        ASSERT_TRUE(game.wait_for("drop zz"));
+        game.type(CTRL_C);
+        ASSERT_TRUE(game.wait_for("^C\r\n[life:1000]> "));
         game.resize(80, 24);
         // The window grew while the game waited: the next line is the editor's.
         game.type("drop fg\r");
@@ -267,6 +272,28 @@ TEST(SignalsBetweenWaitAndRead, CtrlCAfterAKeyIsActedOnWithoutAnother)
     }
     game.type("drop cd\r");
     EXPECT_TRUE(game.wait_for(failed_drop("cd")));
+    game.type(CTRL_D);
+    EXPECT_TRUE(game.wait_for("Game over"));
+    expect_clean_end(game);
+}
+
+// The same in a window too small to edit in, where the terminal's line mode wakes the wait for
+// a whole line: a Ctrl-C before the late read throws the line away, and the game prompts again.
+TEST(SignalsBetweenWaitAndRead, CtrlCAfterALineInPlainLinesIsActedOnWithoutAnother)
+{
+    SKIP_WITHOUT_EDITOR();
+    PtyOptions options;
+    options.environment = preloading(STARVELING_SLOW_READ);
+    options.columns = 10;
+    PtyGame game(options);
+    ASSERT_TRUE(started(game, false));
+    game.type("drop ab\r");
+    ::usleep(50000);
+    game.type(CTRL_C);
+    ASSERT_TRUE(game.wait_for("^C\r\n[life:1000]> "));
+    game.type("drop cd\r");
+    EXPECT_TRUE(game.wait_for(failed_drop("cd")));
+    EXPECT_EQ(game.screen().find("have ab"), std::string::npos);
     game.type(CTRL_D);
     EXPECT_TRUE(game.wait_for("Game over"));
     expect_clean_end(game);

@@ -1,6 +1,5 @@
-// libedit behind the console's line reading, with the care a terminal needs around it: its
-// mode, the width it draws in, the keys whose editing libedit gets wrong for the game, and
-// bytes kept exact.
+// libedit behind the console's line reading: its set-up and end, the history it keeps by the
+// game's rule, and plain lines in a window too small for it.
 #include "terminal/editor.h"
 
 #include <histedit.h>
@@ -67,7 +66,7 @@ std::FILE* open_silent_stream()
 
 char* show_prompt(EditLine* /*el*/) { return editor.prompt.data(); }
 
-enum class PlainStep { LINE, END, AGAIN };
+enum class PlainStep { LINE, END, AGAIN, DROPPED };
 
 PlainStep next_plain_step(std::string& bytes, const sigset_t& unblocked)
 {
@@ -76,8 +75,7 @@ PlainStep next_plain_step(std::string& bytes, const sigset_t& unblocked)
         // The terminal has thrown the line away and shown the ^C.
         interrupt_seen = 0;
         bytes.clear();
-        write_to_terminal("\n");
-        write_to_terminal(editor.prompt);
+        return PlainStep::DROPPED;
     }
     resize_seen = 0;
     redraw_wanted = 0;
@@ -114,6 +112,12 @@ bool read_plain_line(std::string& line)
             step = PlainStep::END;
         }
         ::sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+        // Written with the signals let through, so that an end asked for meanwhile is heard.
+        if (step == PlainStep::DROPPED) {
+            write_to_terminal("\n");
+            write_to_terminal(editor.prompt);
+            step = PlainStep::AGAIN;
+        }
     }
     if (step == PlainStep::END) {
         write_to_terminal("\n");
