@@ -467,9 +467,13 @@ TEST(Ends, SigtermWhileTheTerminalTakesLittleEndsTheGame)
     game.read_a_little(64);
     auto signalled = std::chrono::steady_clock::now();
     game.send_signal(SIGTERM);
+    // Nothing more is read from the terminal until the game has gone.
+    while (game.running() && std::chrono::steady_clock::now() - signalled < std::chrono::seconds(3))
+        ::usleep(10000);
+    EXPECT_FALSE(game.running());
+    // 1 when the terminal could not take the whole report, 0 when it could.
     int code = game.wait_exit();
     EXPECT_TRUE(code == 0 || code == 1) << code;
-    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3));
     EXPECT_EQ(game.stderr_text(), "");
     EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
 }
