@@ -1,5 +1,7 @@
 // Preloaded into the game by the terminal tests: every read of standard input starts 200 ms late,
 // as on a machine so busy that a key's Ctrl-C lands between the wait and the read.
+// The hardened build's inline read would stand in the way of this one.
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <unistd.h>
 
