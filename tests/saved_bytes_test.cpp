@@ -92,7 +92,7 @@ TEST_F(SavedBytes, EqualGamesGiveEqualBytesAndEqualCells)
 
     std::optional<SavedGame> back = saved_game_from_bytes(bytes);
     ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->last_command, "s");
+    EXPECT_EQ(back->session.last_command, "s");
     EXPECT_EQ(back->state.random, game.state.random);
     EXPECT_EQ(back->state.inventory, game.state.inventory);
     EXPECT_EQ(cell_count(back->state.maze), cell_count(game.state.maze));
@@ -169,8 +169,8 @@ TEST_F(SavedBytes, AGameWrittenByHandReadsAsWritten)
 {
     std::optional<SavedGame> game = saved_game_from_bytes(written({}));
     ASSERT_TRUE(game.has_value());
-    EXPECT_EQ(game->last_command, "la cap");
-    EXPECT_FALSE(game->over);
+    EXPECT_EQ(game->session.last_command, "la cap");
+    EXPECT_FALSE(game->session.over);
     EXPECT_EQ(game->state.life, -7);
     EXPECT_EQ(game->state.pos_x, 3);
     EXPECT_EQ(game->state.pos_y, -2);

@@ -4,6 +4,7 @@
 // function that reads them; what the game printed, or what Tab found, waits in the result until
 // the next call.
 #include <cstddef>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,10 +24,13 @@ std::string result;
 TabMemory tab;
 LineHistory history;
 
-// Output ends a line, so the next Tab starts afresh.
+// Copied into the result, which keeps its room, and the console's own room kept as well: a line
+// at a time, the game's output then costs no allocation. Output ends a line, so the next Tab
+// starts afresh.
 void take_output()
 {
-    result = console_take_output();
+    result.assign(console_peek_output());
+    console_clear_output();
     tab = TabMemory{};
 }
 
@@ -35,10 +39,18 @@ void take_output()
 extern "C" {
 
 // Room for a line of up to this many bytes; the page writes the line there. The room is kept,
-// so that a line at a time costs no allocation.
+// so that a line at a time costs no allocation. Null when the memory for it cannot be had: the
+// room goes back, and the page ends the input, as the console does with a line too long for it.
 char* web_line_buffer(std::size_t capacity)
 {
-    if (line_buffer.size() < capacity) line_buffer.resize(capacity);
+    if (line_buffer.size() < capacity) {
+        try {
+            line_buffer.resize(capacity);
+        } catch (const std::bad_alloc&) {
+            std::string{}.swap(line_buffer);
+            return nullptr;
+        }
+    }
     return line_buffer.data();
 }
 
@@ -79,7 +91,7 @@ int web_over() { return session_over() ? 1 : 0; }
 int web_tab(std::size_t size, std::size_t cursor, std::size_t columns)
 {
     TabAnswer answer = press_tab(tab, std::string_view(line_buffer.data(), size), cursor, columns);
-    result = std::move(answer.insert);
+    result.assign(answer.insert);
     result += '\n';
     result += answer.listing;
     return answer.bell ? 1 : 0;
@@ -99,7 +111,10 @@ std::size_t web_history_count() { return history.lines.size(); }
 // The result is the history's line at `index`, oldest first.
 void web_history_line(std::size_t index)
 {
-    result = index < history.lines.size() ? history.lines[index] : std::string();
+    if (index < history.lines.size())
+        result.assign(history.lines[index]);
+    else
+        result.clear();
 }
 
 }  // extern "C"

@@ -7,18 +7,25 @@ const StarvelingSession = (function () {
   const decoder = new TextDecoder();
 
   function wrap(module) {
-    // The line's bytes into the glue's line buffer; returns their count. Most lines are ASCII
-    // and go a character at a time, which makes no garbage; the others are encoded.
+    // The line's bytes into the glue's line buffer; returns their count, or -1 when the memory
+    // for them cannot be had. Most lines are ASCII and go a character at a time, which makes no
+    // garbage; the others are encoded, in room for three bytes a character.
     function put(text) {
-      const room = text.length * 3;
-      const at = module._web_line_buffer(room);
+      const at = module._web_line_buffer(text.length);
+      if (at === 0) return -1;
       const heap = module.HEAPU8;
       for (let i = 0; i < text.length; i++) {
         const code = text.charCodeAt(i);
-        if (code >= 0x80) return encoder.encodeInto(text, heap.subarray(at, at + room)).written;
+        if (code >= 0x80) return encode(text);
         heap[at + i] = code;
       }
       return text.length;
+    }
+    function encode(text) {
+      const room = text.length * 3;
+      const at = module._web_line_buffer(room);
+      if (at === 0) return -1;
+      return encoder.encodeInto(text, module.HEAPU8.subarray(at, at + room)).written;
     }
     function output() {
       const at = module._web_result();
@@ -27,27 +34,38 @@ const StarvelingSession = (function () {
     return {
       // Each of these leaves what the game printed to be taken by output().
       newGame() { module._web_new_game(); },
-      play(text) { module._web_play_line(put(text)); },
+      // A line the memory cannot hold ends the input, as it does at the console.
+      play(text) {
+        const size = put(text);
+        if (size < 0) module._web_end_input();
+        else module._web_play_line(size);
+      },
       endInput() { module._web_end_input(); },
       output,
       outputSize() { return module._web_result_size(); },
       over() { return module._web_over() !== 0; },
       // Tab on the line with the cursor before character `cursor` of `chars` (one string a
       // character): the text to insert there, the listing to show below the line, the bell.
+      // A line the memory cannot hold gets the bell alone.
       tab(chars, cursor, columns) {
         let at = 0;
         for (const ch of chars.slice(0, cursor)) {
           const code = ch.codePointAt(0);
           at += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
         }
-        const bell = module._web_tab(put(chars.join('')), at, columns) !== 0;
+        const size = put(chars.join(''));
+        if (size < 0) return { insert: '', listing: '', bell: true };
+        const bell = module._web_tab(size, at, columns) !== 0;
         const text = decoder.decode(output());
         const end = text.indexOf('\n');
         return { insert: text.slice(0, end), listing: text.slice(end + 1), bell };
       },
       forgetTab() { module._web_forget_tab(); },
       // This game's lines typed before, oldest first.
-      remember(text) { module._web_remember_line(put(text)); },
+      remember(text) {
+        const size = put(text);
+        if (size >= 0) module._web_remember_line(size);
+      },
       historyCount() { return module._web_history_count(); },
       historyLine(index) {
         module._web_history_line(index);

@@ -18,16 +18,10 @@
 
 namespace starveling {
 
+SessionState active_session;
+std::string& console_captured_output = active_session.output;
+
 namespace {
-
-// The loop's own state, beside the game's process-wide objects.
-struct Session {
-    std::string last_command;
-    bool over = false;
-    int exit_code = 0;
-};
-
-Session session;
 
 // The first bytes of a saved game; a change to what is saved changes the last word.
 constexpr std::string_view SAVED_GAME_MAGIC = "starveling game 1\n";
@@ -38,16 +32,16 @@ void show_greeting() { out_line("Welcome to the death trap.\n"); }
 // as the longest line played, goes back at once rather than at exit.
 void finish()
 {
-    session.exit_code = game_over();
-    session.over = true;
-    std::string{}.swap(session.last_command);
+    active_session.exit_code = game_over();
+    active_session.over = true;
+    std::string{}.swap(active_session.last_command);
 }
 
 // Hunger ends the game as soon as life falls below 1; otherwise the game waits
 // for the next line behind the prompt.
 void prompt_or_finish()
 {
-    if (life < 1) {
+    if (starved()) {
         finish();
         return;
     }
@@ -64,11 +58,11 @@ void prompt_or_finish()
 bool remember_or_recall(std::string_view& line)
 {
     if (line == "!") {
-        line = session.last_command;
+        line = active_session.last_command;
         return true;
     }
     try {
-        session.last_command = line;
+        active_session.last_command = line;
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -79,7 +73,10 @@ bool remember_or_recall(std::string_view& line)
 
 void session_start()
 {
-    session = Session{};
+    // What was printed before the start is still the player's to take.
+    SessionState fresh;
+    fresh.output = std::move(active_session.output);
+    active_session = std::move(fresh);
     show_greeting();
     show_help();
     show_look_view();
@@ -88,23 +85,22 @@ void session_start()
 
 void session_play_line(std::string_view line)
 {
-    if (session.over) return;
-    if (line == QUIT_COMMAND || !remember_or_recall(line)) {
+    if (active_session.over) return;
+    if (!remember_or_recall(line) || !dispatch_command(line)) {
         finish();
         return;
     }
-    dispatch_command(line);
     prompt_or_finish();
 }
 
 void session_end_input()
 {
-    if (!session.over) finish();
+    if (!active_session.over) finish();
 }
 
-bool session_over() { return session.over; }
+bool session_over() { return active_session.over; }
 
-int session_exit_code() { return session.exit_code; }
+int session_exit_code() { return active_session.exit_code; }
 
 SessionStanding session_standing()
 {
@@ -114,7 +110,7 @@ SessionStanding session_standing()
 
 std::vector<std::string> session_actions()
 {
-    if (session.over) return {};
+    if (active_session.over) return {};
     return valid_actions();
 }
 
@@ -133,27 +129,31 @@ int command_loop()
     return session_exit_code();
 }
 
+// What the game has printed goes with it, so the console is first emptied into
+// its output; then both records change hands whole.
 void swap_active_game(SavedGame& saved)
 {
+    console_flush();
     swap_game_state(saved.state);
-    std::swap(session.last_command, saved.last_command);
-    std::swap(session.over, saved.over);
-    std::swap(session.exit_code, saved.exit_code);
+    std::swap(active_session, saved.session);
 }
 
 SavedGame copy_saved_game(const SavedGame& saved)
 {
-    return {copy_game_state(saved.state), saved.last_command, saved.over, saved.exit_code};
+    return {copy_game_state(saved.state), saved.session};
 }
 
 std::string saved_game_bytes(const SavedGame& saved)
 {
+    // Naming every member fails to compile when the session gains one, until it
+    // is placed here. The output not taken yet is the front's, not the game's.
+    [[maybe_unused]] const auto& [last_command, over, exit_code, output] = saved.session;
     std::string out(SAVED_GAME_MAGIC);
     // Most cells hold nothing: then a cell is 44 bytes, and its chunk's head is shared.
-    out.reserve(out.size() + 128 + saved.last_command.size() + 48 * cell_count(saved.state.maze));
-    put_text(out, saved.last_command);
-    put_u32(out, saved.over ? 1 : 0);
-    put_i32(out, saved.exit_code);
+    out.reserve(out.size() + 128 + last_command.size() + 48 * cell_count(saved.state.maze));
+    put_text(out, last_command);
+    put_u32(out, over ? 1 : 0);
+    put_i32(out, exit_code);
     put_game_state(out, saved.state);
     return out;
 }
@@ -163,12 +163,13 @@ std::optional<SavedGame> saved_game_from_bytes(std::string_view bytes)
     if (!bytes.starts_with(SAVED_GAME_MAGIC)) return std::nullopt;
     ByteReader reader{bytes.substr(SAVED_GAME_MAGIC.size())};
     SavedGame saved;
-    saved.last_command = read_text(reader);
-    std::uint32_t over = read_u32(reader);
-    saved.over = over == 1;
-    saved.exit_code = read_i32(reader);
+    [[maybe_unused]] auto& [last_command, over, exit_code, output] = saved.session;
+    last_command = read_text(reader);
+    std::uint32_t over_word = read_u32(reader);
+    over = over_word == 1;
+    exit_code = read_i32(reader);
     saved.state = read_game_state(reader);
-    bool known = over <= 1 && (saved.exit_code == 0 || saved.exit_code == 1);
+    bool known = over_word <= 1 && (exit_code == 0 || exit_code == 1);
     if (reader.failed || !reader.rest.empty() || !known) return std::nullopt;
     return saved;
 }
