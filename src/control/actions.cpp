@@ -21,15 +21,10 @@ namespace starveling {
 
 namespace {
 
-// The look view has made the four neighbours; a neighbour not made yet cannot
-// be known without making it, and is left out.
 void add_steps(std::vector<std::string>& actions)
 {
-    for (Direction direction : {NORTH, SOUTH, WEST, EAST}) {
-        Offset step = direction_offsets[direction];
-        const MazeCell* next = find_cell(maze, pos_x + step.dx, pos_y + step.dy);
-        if (next != nullptr && !cell_is_rock(*next)) actions.emplace_back(step_command(direction));
-    }
+    for (Direction direction : {NORTH, SOUTH, WEST, EAST})
+        if (step_is_open(direction)) actions.emplace_back(step_command(direction));
 }
 
 void add_offered(std::vector<std::string>& actions, Offer offer)
@@ -74,14 +69,21 @@ void add_looks(std::vector<std::string>& actions, const MazeCell& here,
 
 }  // namespace
 
+// The look view has made the four neighbours; a neighbour not made yet cannot
+// be known without making it, and is left out.
+bool step_is_open(Direction direction)
+{
+    Offset step = direction_offsets[direction];
+    const MazeCell* next = find_cell(maze, pos_x + step.dx, pos_y + step.dy);
+    return next != nullptr && !cell_is_rock(*next);
+}
+
 std::vector<std::string> valid_actions()
 {
     std::vector<std::string> actions;
     if (starved()) return actions;
     add_steps(actions);
-    static const MazeCell nowhere;
-    const MazeCell* found = find_cell(maze, pos_x, pos_y);
-    const MazeCell& here = found != nullptr ? *found : nowhere;
+    const MazeCell& here = player_cell_as_made();
     bool chest = has_closed_chest(here);
     if (chest) add_offered(actions, Offer::BEFORE_CLOSED_CHEST);
     std::vector<std::string> lying = thing_names(here.contents);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "maze/cell.h"
+
 namespace starveling {
 
 // A step through each open exit, "open" before a closed chest, "get" for each
@@ -13,5 +15,8 @@ namespace starveling {
 // "i" and "quit". The game refuses none of them. Nothing once the game is
 // over. It reads the game and changes nothing: no cell made, no number drawn.
 std::vector<std::string> valid_actions();
+
+// Whether a step that way leads into a tunnel already made.
+bool step_is_open(Direction direction);
 
 }  // namespace starveling

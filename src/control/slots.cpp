@@ -5,13 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "control/actions.h"
 #include "control/commands.h"
 #include "control/completion.h"
 #include "control/session.h"
+#include "game/game_over.h"
 #include "game/state.h"
+#include "game/transfer.h"
 #include "items/matching.h"
 #include "maze/cell.h"
-#include "maze/store.h"
 
 namespace starveling {
 
@@ -23,13 +25,6 @@ constexpr std::size_t GET_ALL_SLOT = 5;
 constexpr std::size_t DROP_ALL_SLOT = 6;
 constexpr std::array<std::string_view, 3> ALWAYS_SLOTS{"l", "i", "quit"};
 constexpr std::size_t FIRST_ALWAYS_SLOT = 7;
-
-const MazeCell& here()
-{
-    static const MazeCell nowhere;
-    const MazeCell* found = find_cell(maze, pos_x, pos_y);
-    return found != nullptr ? *found : nowhere;
-}
 
 // thing_names() gives each thing of a pile one name: each item, then each
 // kind of coin the pile holds.
@@ -54,14 +49,7 @@ std::optional<std::string> thing_line(Names names, const ItemPile& pile, std::si
     return joined(first_command_naming(names), *thing);
 }
 
-bool can_step(Direction direction)
-{
-    Offset step = direction_offsets[direction];
-    const MazeCell* next = find_cell(maze, pos_x + step.dx, pos_y + step.dy);
-    return next != nullptr && next->is_wall == 0;
-}
-
-bool playing() { return !session_over() && life >= 1; }
+bool playing() { return !session_over() && !starved(); }
 
 }  // namespace
 
@@ -85,10 +73,10 @@ namespace {
 // The fixed slot's test, from what slot_mask reads.
 bool fixed_slot_open(std::size_t slot, const MazeCell& cell)
 {
-    if (slot < STEP_SLOTS.size()) return can_step(STEP_SLOTS[slot]);
+    if (slot < STEP_SLOTS.size()) return step_is_open(STEP_SLOTS[slot]);
     if (slot == OPEN_SLOT) return has_closed_chest(cell);
-    if (slot == GET_ALL_SLOT) return !pile_is_empty(cell.contents);
-    if (slot == DROP_ALL_SLOT) return !pile_is_empty(inventory);
+    if (slot == GET_ALL_SLOT) return all_moves_something(cell.contents);
+    if (slot == DROP_ALL_SLOT) return all_moves_something(inventory);
     return true;
 }
 
@@ -98,7 +86,7 @@ void slot_mask(SlotMask& mask)
 {
     mask.fill(false);
     if (!playing()) return;
-    const MazeCell& cell = here();
+    const MazeCell& cell = player_cell_as_made();
     for (std::size_t slot = 0; slot < SLOT_FIXED; ++slot) mask[slot] = fixed_slot_open(slot, cell);
     std::size_t lying = thing_count(cell.contents);
     std::size_t carried = thing_count(inventory);
@@ -114,8 +102,8 @@ std::optional<std::string> slot_line(std::size_t slot)
     if (slot >= SLOT_FIRST_DROP)
         return thing_line(Names::CARRIED, inventory, slot - SLOT_FIRST_DROP);
     if (slot >= SLOT_FIRST_GET)
-        return thing_line(Names::LYING_HERE, here().contents, slot - SLOT_FIRST_GET);
-    if (!fixed_slot_open(slot, here())) return std::nullopt;
+        return thing_line(Names::LYING_HERE, player_cell_as_made().contents, slot - SLOT_FIRST_GET);
+    if (!fixed_slot_open(slot, player_cell_as_made())) return std::nullopt;
     return slot_name(slot);
 }
 

@@ -60,6 +60,13 @@ void visit_field_pairs(GameState& to, const GameState& from, Visit visit)
 
 MazeCell& player_cell() { return cell_at(maze, pos_x, pos_y, default_cell, NORTH); }
 
+const MazeCell& player_cell_as_made()
+{
+    static const MazeCell nowhere;
+    const MazeCell* found = find_cell(maze, pos_x, pos_y);
+    return found != nullptr ? *found : nowhere;
+}
+
 // A fresh game is the starting state, said once; the old game leaves with it.
 void reset_game_state()
 {

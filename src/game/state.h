@@ -55,6 +55,9 @@ auto game_fields(State& state)
 // The cell the player stands in, fetched as any cell is: the fetch reseeds the
 // generator from the position, which a chest's draws rely on.
 MazeCell& player_cell();
+// The same cell read without making it, for what only looks and must not touch
+// the generator; an empty cell stands in where none was made yet.
+const MazeCell& player_cell_as_made();
 
 // Puts every object back to its starting state, the generator's included, so
 // that one process can play game after game: the fuzzer, the benchmarks and

@@ -61,9 +61,7 @@ std::size_t describe_things(const ItemPile& pile, std::array<ThingFigures, OBSER
 void observe(Observation& out)
 {
     observe_map(out);
-    static const MazeCell nowhere;
-    const MazeCell* found = find_cell(maze, pos_x, pos_y);
-    const MazeCell& here = found != nullptr ? *found : nowhere;
+    const MazeCell& here = player_cell_as_made();
     std::size_t lying = describe_things(here.contents, out.here, out.here_filled);
     std::size_t carried = describe_things(inventory, out.carried, out.carried_filled);
     out.figures[LIFE] = life;
