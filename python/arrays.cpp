@@ -162,22 +162,12 @@ py::dict info_of(const Filled& filled)
     return info;
 }
 
-std::optional<std::int64_t> pool_limit(py::handle value)
-{
-    if (value.is_none()) return std::nullopt;
-    if (!PyLong_Check(value.ptr()) || PyBool_Check(value.ptr()))
-        throw py::type_error("max_steps is an int or None");
-    auto limit = value.cast<std::int64_t>();
-    if (limit < 1) throw py::value_error("max_steps is at least 1");
-    return limit;
-}
-
 std::unique_ptr<PoolObject> new_pool(py::ssize_t n, py::handle max_steps, py::handle world,
                                      bool text, bool observe)
 {
     if (n < 1) throw py::value_error("a pool holds at least one game");
     auto self = std::make_unique<PoolObject>();
-    self->pool = make_pool(static_cast<std::size_t>(n), pool_limit(max_steps), world_of(world));
+    self->pool = make_pool(static_cast<std::size_t>(n), step_limit_of(max_steps), world_of(world));
     self->text = text;
     self->observe = observe;
     return self;

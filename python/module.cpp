@@ -189,8 +189,6 @@ std::uint32_t world_of(py::handle value)
     return static_cast<std::uint32_t>(world);
 }
 
-namespace {
-
 std::optional<std::int64_t> step_limit_of(py::handle value)
 {
     if (value.is_none()) return std::nullopt;
@@ -200,6 +198,8 @@ std::optional<std::int64_t> step_limit_of(py::handle value)
     if (limit < 1) throw py::value_error("max_steps is at least 1");
     return limit;
 }
+
+namespace {
 
 py::object step_limit_object(const Episode& episode)
 {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "control/episode.h"
@@ -47,6 +48,8 @@ std::unique_ptr<Game> game_from(const Episode& episode, bool binary);
 py::object game_object(std::unique_ptr<Game> game);
 // A world number from Python: 0 to 2**32 - 1.
 std::uint32_t world_of(py::handle value);
+// A step limit from Python: None, or an int of at least 1.
+std::optional<std::int64_t> step_limit_of(py::handle value);
 
 // The arrays: one game's, or n games' stacked.
 py::object mask_array(const SlotMask* masks, std::size_t n, bool stacked);
