@@ -18,24 +18,6 @@
 namespace starveling::testing {
 namespace {
 
-#ifdef STARVELING_LINE_EDITING
-constexpr bool EDITOR_BUILT = true;
-#else
-constexpr bool EDITOR_BUILT = false;
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
-
 #define SKIP_WITHOUT_EDITOR() \
     if (!EDITOR_BUILT) GTEST_SKIP() << "built without line editing"
 

@@ -38,19 +38,6 @@ constexpr std::string_view ESC = "\x1b";
 constexpr std::string_view END = "\x1bOF";
 const std::string CTRL_AT(1, '\0');
 
-// The sanitizers catch a fault themselves and end the game their own way.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
-
 // A new prompt begins a line of its own; the editor's redraws never do, and
 // the report's "[life:N] Game over" is no prompt.
 bool shows_next_prompt(std::string_view written)
@@ -103,12 +90,6 @@ std::string game_bytes(const std::string& screen)
 }
 
 // A build without the line editor plays plain lines at a terminal too.
-#ifdef STARVELING_LINE_EDITING
-constexpr bool EDITOR_BUILT = true;
-#else
-constexpr bool EDITOR_BUILT = false;
-#endif
-
 class LineEditing : public ::testing::Test {
 protected:
     // Plays to the first prompt.

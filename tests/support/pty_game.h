@@ -12,6 +12,26 @@
 
 namespace starveling::testing {
 
+// Whether this test binary's game reads the terminal with its line editor.
+#ifdef STARVELING_LINE_EDITING
+constexpr bool EDITOR_BUILT = true;
+#else
+constexpr bool EDITOR_BUILT = false;
+#endif
+
+// The sanitizers catch a fault themselves and end the game their own way.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 struct PtyOptions {
     // "NAME=value" entries replace those of this process; "NAME" alone removes one.
     std::vector<std::string> environment{"TERM=xterm"};
