@@ -162,6 +162,20 @@ py::dict info_of(const Filled& filled)
     return info;
 }
 
+// The pool of a Python object, which may come from Pool.__new__ alone and hold none.
+PoolObject& made_pool(py::handle self)
+{
+    static const py::detail::type_info* const type =
+        py::detail::get_type_info(typeid(PoolObject));
+    if (!PyObject_TypeCheck(self.ptr(), type->type))
+        throw py::type_error(std::string("a Pool is wanted, not ") + Py_TYPE(self.ptr())->tp_name);
+    py::detail::value_and_holder holder =
+        reinterpret_cast<py::detail::instance*>(self.ptr())->get_value_and_holder(type, true);
+    if (!holder.holder_constructed())
+        throw py::type_error("this Pool was never made: Pool.__init__ was not called");
+    return *holder.value_ptr<PoolObject>();
+}
+
 std::unique_ptr<PoolObject> new_pool(py::ssize_t n, py::handle max_steps, py::handle world,
                                      bool text, bool observe)
 {
@@ -173,15 +187,17 @@ std::unique_ptr<PoolObject> new_pool(py::ssize_t n, py::handle max_steps, py::ha
     return self;
 }
 
-py::tuple pool_reset_call(PoolObject& self)
+py::tuple pool_reset_call(py::handle object)
 {
+    PoolObject& self = made_pool(object);
     Filled filled = filled_for(self.pool.episodes.size());
     pool_reset(self.pool, out_for(self, filled));
     return py::make_tuple(observations_of(self), info_of(filled));
 }
 
-py::tuple pool_step_call(PoolObject& self, py::handle actions)
+py::tuple pool_step_call(py::handle object, py::handle actions)
 {
+    PoolObject& self = made_pool(object);
     std::size_t n = self.pool.episodes.size();
     py::array given = py::array::ensure(actions);
     if (!given) throw py::type_error("actions is an array of slots, one for each game");
@@ -198,8 +214,9 @@ py::tuple pool_step_call(PoolObject& self, py::handle actions)
                           info_of(filled));
 }
 
-py::object pool_game(PoolObject& self, py::ssize_t i)
+py::object pool_game(py::handle object, py::ssize_t i)
 {
+    PoolObject& self = made_pool(object);
     auto n = static_cast<py::ssize_t>(self.pool.episodes.size());
     if (i < 0) i += n;
     if (i < 0 || i >= n) throw py::index_error("the pool holds " + std::to_string(n) + " games");
@@ -239,7 +256,8 @@ void add_arrays(py::module_& module)
              "then no game has moved.")
         .def(
             "action_masks",
-            [](PoolObject& self) {
+            [](py::handle object) {
+                PoolObject& self = made_pool(object);
                 return mask_array(self.pool.masks.data(), self.pool.masks.size(), true);
             },
             "action_masks(self, /)\n--\n\n"
@@ -249,7 +267,7 @@ void add_arrays(py::module_& module)
         .def("game", &pool_game, py::arg("i"),
              "game(self, /, i)\n--\n\nA copy of game i, as a Game: pool.games[i] is the same.")
         .def(
-            "__len__", [](const PoolObject& self) { return self.pool.episodes.size(); },
+            "__len__", [](py::handle self) { return made_pool(self).pool.episodes.size(); },
             "__len__(self, /)\n--\n\nThe number of games.");
 }
 

@@ -51,6 +51,30 @@ def test_a_game_that_init_never_made_refuses_every_call(call):
             other(game)
 
 
+UNMADE_POOL_CALLS = {
+    "reset": lambda pool: pool.reset(),
+    "step": lambda pool: pool.step([0]),
+    "action_masks": lambda pool: pool.action_masks(),
+    "game": lambda pool: pool.game(0),
+    "games": lambda pool: pool.games[0],
+    "len": len,
+}
+
+
+@pytest.mark.parametrize("call", UNMADE_POOL_CALLS)
+def test_a_pool_that_init_never_made_refuses_every_call(call):
+    pool = starveling.Pool.__new__(starveling.Pool)
+    with pytest.raises(TypeError, match="never made"):
+        UNMADE_POOL_CALLS[call](pool)
+
+
+def test_pool_methods_called_on_something_else_are_refused():
+    with pytest.raises(TypeError, match="a Pool is wanted"):
+        starveling.Pool.reset(Game())
+    with pytest.raises(TypeError, match="a Pool is wanted"):
+        starveling.Pool.action_masks(object())
+
+
 def test_methods_called_on_something_else_are_refused():
     with pytest.raises(TypeError):
         Game.end(object())
