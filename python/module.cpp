@@ -385,11 +385,7 @@ std::string ended(Game& game)
 std::unique_ptr<Game> game_from(const Episode& episode, bool binary)
 {
     auto copy = std::make_unique<Game>();
-    copy->episode.game = copy_saved_game(episode.game);
-    copy->episode.max_steps = episode.max_steps;
-    copy->episode.steps = episode.steps;
-    copy->episode.worth = episode.worth;
-    copy->episode.world = episode.world;
+    copy->episode = copy_episode(episode);
     copy->binary = binary;
     return copy;
 }

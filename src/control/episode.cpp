@@ -5,6 +5,13 @@
 
 namespace starveling {
 
+Episode copy_episode(const Episode& episode)
+{
+    // One name for each field: a field added to Episode stops the build here until it is copied.
+    const auto& [game, max_steps, steps, worth, world] = episode;
+    return {copy_saved_game(game), max_steps, steps, worth, world};
+}
+
 bool episode_ended(const Episode& episode)
 {
     return episode.game.session.over || (episode.max_steps && episode.steps >= *episode.max_steps);

@@ -40,6 +40,9 @@ private:
     Episode& episode_;
 };
 
+// A copy that shares nothing with the original and goes on as it would.
+Episode copy_episode(const Episode& episode);
+
 // Over, or at its step limit: it takes no more steps until started afresh.
 // Asked between turns, when the episode holds its own game.
 bool episode_ended(const Episode& episode);
