@@ -165,8 +165,7 @@ py::dict info_of(const Filled& filled)
 // The pool of a Python object, which may come from Pool.__new__ alone and hold none.
 PoolObject& made_pool(py::handle self)
 {
-    static const py::detail::type_info* const type =
-        py::detail::get_type_info(typeid(PoolObject));
+    static const py::detail::type_info* const type = py::detail::get_type_info(typeid(PoolObject));
     if (!PyObject_TypeCheck(self.ptr(), type->type))
         throw py::type_error(std::string("a Pool is wanted, not ") + Py_TYPE(self.ptr())->tp_name);
     py::detail::value_and_holder holder =
