@@ -282,12 +282,13 @@ py::tuple pickled(Game& game)
 
 std::unique_ptr<Game> unpickled(const py::tuple& state)
 {
-    std::optional<SavedGame> saved;
-    if (state.size() == 2 && PyBool_Check(state[0].ptr()) && PyBytes_Check(state[1].ptr()))
-        saved = saved_game_from_bytes(std::string_view(state[1].cast<py::bytes>()));
-    if (!saved) throw py::value_error("not a pickled starveling game, or one of another version");
+    if (state.size() != 2 || !PyBool_Check(state[0].ptr()) || !PyBytes_Check(state[1].ptr()))
+        throw py::value_error("not a pickled starveling game: the state is not (bool, bytes)");
+    SavedGameRead read = saved_game_from_bytes(std::string_view(state[1].cast<py::bytes>()));
+    if (!read.game)
+        throw py::value_error("not a pickled starveling game: " + std::string(read.refusal));
     auto game = std::make_unique<Game>();
-    game->saved = std::move(*saved);
+    game->saved = std::move(*read.game);
     game->binary = state[0].cast<bool>();
     return game;
 }

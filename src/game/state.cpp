@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/random.h"
+#include "game/reach.h"
 #include "game/rules.h"
 #include "items/pile_bytes.h"
 #include "maze/store.h"
@@ -62,8 +63,11 @@ SavedState read_game_state(ByteReader& reader)
     saved.pos_x = read_i32(reader);
     saved.pos_y = read_i32(reader);
     saved.random = read_u64(reader);
-    saved.inventory = read_pile(reader);
-    saved.maze = read_maze(reader);
+    // The maze's limits are reckoned from life, so life is bounded first.
+    if (saved.life > START_LIFE || saved.life < LIFE_FLOOR)
+        refuse(reader, "life is beyond what a game reaches");
+    saved.inventory = read_pile(reader, PILE_LIMITS);
+    saved.maze = read_maze(reader, maze_limits(saved.life));
     return saved;
 }
 

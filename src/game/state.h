@@ -49,6 +49,7 @@ void swap_game_state(SavedState& saved);
 // A copy that shares nothing with the original.
 SavedState copy_game_state(const SavedState& saved);
 // A held game as bytes and back, so that it can leave the process and return.
+// The reader refuses what no game reaches, as game/reach.h bounds it, and says why.
 void put_game_state(std::string& out, const SavedState& saved);
 SavedState read_game_state(ByteReader& reader);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/reach.h"
 #include "game/state.h"
 #include "items/naming.h"
 #include "maze/cell.h"
@@ -15,6 +16,10 @@
 namespace starveling {
 
 namespace {
+
+// A saved game's cells are held to the view's reach: a line of sight and the
+// neighbours of its last cell.
+static_assert(VIEW_REACH >= REVEAL_REACH_WE + 1 && VIEW_REACH >= REVEAL_REACH_NS + 1);
 
 struct Surroundings {
     const MazeCell* here;
