@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -170,7 +172,16 @@ void add_counted_coin_names(const ItemPile& pile, std::string_view typed, const 
 
 void offer_moved(const ItemPile& pile, NameSpot spot, bool all, std::vector<Candidate>& found)
 {
-    auto moves = [&](std::string_view name) { return moves_from(pile, name, all); };
+    // Items of one name give the same names, and with "all" each trial moves
+    // every item it names: each name is tried once.
+    std::map<std::string, bool, std::less<>> tried;
+    auto moves = [&](std::string_view name) {
+        auto known = tried.find(name);
+        if (known != tried.end()) return known->second;
+        bool result = moves_from(pile, name, all);
+        tried.emplace(std::string(name), result);
+        return result;
+    };
     std::vector<std::string> names = names_from(pile, spot.text, all, moves);
     add_counted_coin_names(pile, spot.text, moves, names);
     for (std::string& name : names) found.push_back({spot.start, std::move(name)});
