@@ -22,7 +22,8 @@ namespace {
 constexpr std::string_view OPEN = "open";
 constexpr std::array<std::string_view, 3> ALWAYS{"l", "i", "quit"};
 
-// The look view has made the four neighbours; a neighbour not made yet cannot
+// The look view has made the four neighbours (a saved game is refused
+// without them, and its player is near enough to (0, 0) for pos_x + 1); a neighbour not made yet cannot
 // be known without making it, and is left out.
 void add_steps(std::vector<std::string>& actions)
 {

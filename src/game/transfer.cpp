@@ -36,6 +36,8 @@ bool move_coins(ItemPile& source, ItemPile& destination, const CoinCount& reques
         std::int32_t batch =
             request.has_count ? static_cast<std::int32_t>(request.count) : source.coins[kind];
         if (source.coins[kind] < batch) return false;
+        // No game holds more than GAME_COIN_LIMITS of a kind (game/reach.h; a
+        // saved game is held to them), so the sum stays far inside 32 bits.
         destination.coins[kind] += batch;
         source.coins[kind] -= batch;
         moved.push_back(coin_phrase(kind, batch));

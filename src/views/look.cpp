@@ -38,6 +38,8 @@ void fetch_neighbours(std::int32_t x, std::int32_t y, const MazeCell& base)
 
 // Walks a straight line of sight until rock, revealing the neighbours of each
 // open cell on it. The cell tested always exists already.
+// Positions near the player's never overflow: the player stays within a walk
+// of START_LIFE steps of (0, 0), a saved game's player too (game/reach.h).
 void walk_line(const MazeCell& here, std::int32_t direction, int reach)
 {
     Offset step = direction_offsets[direction];
