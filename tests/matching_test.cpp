@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "items/matching.h"
+#include "items/naming.h"
 
 namespace starveling::testing {
 namespace {
@@ -231,6 +232,33 @@ TEST(MatchCoinKind, StartAndEmptyName)
                    },
                    match_coin_kind);
     EXPECT_EQ(match_coin_kind(ItemPile{}, "", true, 0), -1);
+}
+
+// The index answers every name as match_item does: each form of each item,
+// with and without an article, with counts up to one past the last match, a
+// count of 0, a trailing blank, and names of nothing.
+TEST(MatchItemIndexed, AnswersEveryNameAsTheSearchDoes)
+{
+    ItemPile pile;
+    for (std::int32_t i = 0; i < 60; ++i)
+        pile.items.push_back({i % 3 == 0 ? IRON : i % 3 == 1 ? FUR : SILK, i % 5 == 0 ? TIE : CAP,
+                              i % 4 == 0 ? GOOD : BAD});
+    pile.items.push_back({STEEL, LEGGINGS, AVERAGE});
+    const ItemNameIndex index = index_item_names(pile);
+    std::vector<std::string> names{"", "caps", "Cap", "cap ", "tie 0", "a", "an ", "coins", "7"};
+    for (const Item& item : pile.items) {
+        for (int form : NAME_FORMS_TRIED) {
+            for (std::string article : {"", "a ", "an "}) {
+                std::string name = article + item_name_form(item, form);
+                names.push_back(name);
+                for (int count : {0, 1, 2, 19, 41, 61})
+                    names.push_back(name + (count % 2 == 0 ? " " : "  ") + std::to_string(count));
+                names.push_back(name + "3");
+            }
+        }
+    }
+    for (const std::string& name : names)
+        EXPECT_EQ(match_item_indexed(index, name), match_item(pile, name, false, 0)) << name;
 }
 
 }  // namespace

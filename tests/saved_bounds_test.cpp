@@ -192,12 +192,12 @@ class LargestPiles : public GameTest {
 protected:
     // The most items a pile can hold, here and carried, all of one name (the
     // most work for counting names) or of every name in turn.
-    static void fill(bool one_name)
+    static void fill(bool one_name, std::uint32_t items = PILE_ITEM_LIMIT)
     {
         MazeCell& here = lay_cell(maze, 0, 0);
         for (Offset step : direction_offsets) lay_cell(maze, step.dx, step.dy);
         here.chest_strength = NEW_CHEST_STRENGTH;
-        for (std::uint32_t i = 0; i < PILE_ITEM_LIMIT; ++i) {
+        for (std::uint32_t i = 0; i < items; ++i) {
             Item item = one_name ? Item{3, 9, 2}
                                  : Item{static_cast<std::int32_t>(i % MATERIAL_COUNT),
                                         static_cast<std::int32_t>(i / 7 % ITEM_KIND_COUNT),
@@ -209,20 +209,27 @@ protected:
     }
 };
 
+// At the limit, and far past it as no game gets (a stranger's 20,000 items,
+// refused by the reader, laid down here by hand): each thing is named once,
+// not by a search of the pile per thing.
 TEST_F(LargestPiles, ValidActionsAndCompletionTakeLittleTime)
 {
-    for (bool one_name : {true, false}) {
+    for (auto [one_name, items] : {std::pair{true, PILE_ITEM_LIMIT}, {false, PILE_ITEM_LIMIT},
+                                   {true, 20000u}, {false, 20000u}}) {
         reset_game_state();
-        fill(one_name);
+        fill(one_name, items);
         Clock::time_point start = Clock::now();
         std::vector<std::string> actions = valid_actions();
         double actions_took = seconds_since(start);
-        EXPECT_GE(actions.size(), 2 * std::size_t{PILE_ITEM_LIMIT});
-        EXPECT_LT(actions_took, 0.25) << "valid_actions, one name: " << one_name;
+        EXPECT_GE(actions.size(), 2 * std::size_t{items});
+        // Generous, for the sanitizers; before the index, 20,000 items of one name took 18 s.
+        const double most = items == PILE_ITEM_LIMIT ? 0.25 : 2.0;
+        EXPECT_LT(actions_took, most) << "valid_actions, one name: " << one_name << ", " << items;
         for (const char* line : {"get ", "get a", "drop ", "la ", "get gold crown, ", "ga "}) {
             start = Clock::now();
             complete_command(line);
-            EXPECT_LT(seconds_since(start), 0.25) << line << ", one name: " << one_name;
+            EXPECT_LT(seconds_since(start), most) << line << ", one name: " << one_name << ", "
+                                                  << items;
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "control/commands.h"
@@ -56,13 +57,11 @@ void add_looks(std::vector<std::string>& actions, const std::vector<std::string>
                const std::vector<std::string>& lying, bool chest)
 {
     std::string_view command = first_command_naming(Names::SEEN);
-    std::size_t first = actions.size();
+    std::unordered_set<std::string> added;
     for (const std::vector<std::string>* things : {&carried, &lying}) {
         for (const std::string& thing : *things) {
             std::string line = joined(command, thing);
-            if (std::find(actions.begin() + static_cast<std::ptrdiff_t>(first), actions.end(),
-                          line) == actions.end())
-                actions.push_back(std::move(line));
+            if (added.insert(line).second) actions.push_back(std::move(line));
         }
     }
     if (chest) actions.push_back(joined(command, CHEST_NAME));
