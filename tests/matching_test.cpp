@@ -241,8 +241,10 @@ TEST(MatchItemIndexed, AnswersEveryNameAsTheSearchDoes)
 {
     ItemPile pile;
     for (std::int32_t i = 0; i < 60; ++i)
-        pile.items.push_back({i % 3 == 0 ? IRON : i % 3 == 1 ? FUR : SILK, i % 5 == 0 ? TIE : CAP,
-                              i % 4 == 0 ? GOOD : BAD});
+        pile.items.push_back({i % 3 == 0   ? IRON
+                              : i % 3 == 1 ? FUR
+                                           : SILK,
+                              i % 5 == 0 ? TIE : CAP, i % 4 == 0 ? GOOD : BAD});
     pile.items.push_back({STEEL, LEGGINGS, AVERAGE});
     const ItemNameIndex index = index_item_names(pile);
     std::vector<std::string> names{"", "caps", "Cap", "cap ", "tie 0", "a", "an ", "coins", "7"};

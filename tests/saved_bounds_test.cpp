@@ -11,8 +11,8 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/actions.h"
@@ -214,8 +214,10 @@ protected:
 // not by a search of the pile per thing.
 TEST_F(LargestPiles, ValidActionsAndCompletionTakeLittleTime)
 {
-    for (auto [one_name, items] : {std::pair{true, PILE_ITEM_LIMIT}, {false, PILE_ITEM_LIMIT},
-                                   {true, 20000u}, {false, 20000u}}) {
+    for (auto [one_name, items] : {std::pair{true, PILE_ITEM_LIMIT},
+                                   {false, PILE_ITEM_LIMIT},
+                                   {true, 20000u},
+                                   {false, 20000u}}) {
         reset_game_state();
         fill(one_name, items);
         Clock::time_point start = Clock::now();
@@ -228,8 +230,8 @@ TEST_F(LargestPiles, ValidActionsAndCompletionTakeLittleTime)
         for (const char* line : {"get ", "get a", "drop ", "la ", "get gold crown, ", "ga "}) {
             start = Clock::now();
             complete_command(line);
-            EXPECT_LT(seconds_since(start), most) << line << ", one name: " << one_name << ", "
-                                                  << items;
+            EXPECT_LT(seconds_since(start), most)
+                << line << ", one name: " << one_name << ", " << items;
         }
     }
 }

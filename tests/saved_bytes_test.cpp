@@ -6,9 +6,9 @@
 #include <limits>
 #include <optional>
 #include <random>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "control/session.h"
@@ -137,10 +137,10 @@ struct Fields {
     std::int32_t life = 980;  // 20 steps' walk: chunks and cells reach that far and a view more
     std::int32_t x = 1;
     std::int32_t y = 1;
-    std::int32_t coin = 4;       // wood carried
-    std::int32_t material = 11;  // the last of twelve
-    std::int32_t kind = 12;      // the last of thirteen
-    std::int32_t condition = 6;  // the last of seven
+    std::int32_t coin = 4;         // wood carried
+    std::int32_t material = 11;    // the last of twelve
+    std::int32_t kind = 12;        // the last of thirteen
+    std::int32_t condition = 6;    // the last of seven
     std::uint32_t item_count = 1;  // one item is written whatever this says
     std::int32_t cell_coin = 0;    // wood lying in the player's cell
     std::uint32_t chunk_count = 1;
@@ -162,7 +162,7 @@ constexpr std::size_t PLAYER_SLOT = 17;  // row 1, column 1
 void put_plain_cell(std::string& out)
 {
     for (int field = 0; field < 4; ++field) put_u32(out, 0);  // open, dark, no chest, north
-    for (int kind = 0; kind < 7; ++kind) put_u32(out, 0);      // no coins, no items
+    for (int kind = 0; kind < 7; ++kind) put_u32(out, 0);     // no coins, no items
 }
 
 void put_second_chunk(std::string& out, std::uint64_t key, bool empty)
@@ -205,7 +205,8 @@ std::string written(const Fields& fields)
     for (std::int32_t value : {fields.material, fields.kind, fields.condition})
         put_i32(body, value);
     put_u32(body, fields.chunk_count);
-    if (fields.chunk_before) put_second_chunk(body, *fields.chunk_before, fields.second_chunk_empty);
+    if (fields.chunk_before)
+        put_second_chunk(body, *fields.chunk_before, fields.second_chunk_empty);
     put_first_chunk(body, fields);
     if (fields.chunk_after) put_second_chunk(body, *fields.chunk_after, fields.second_chunk_empty);
     body.resize(body.size() - fields.cut);
@@ -314,8 +315,7 @@ TEST_F(SavedBytes, AnythingElseIsRefusedSayingWhy)
         {{.chunk_count = 1u << 30}, "the maze has more chunks than a game can make"},
         {{.chunk_count = 44}, "the maze has more chunks than the bytes left"},
         {{.first_mark = 0x10002}, "a chunk marks a cell outside it"},
-        {{.chunk_count = 2, .chunk_after = 1, .second_chunk_empty = true},
-         "a chunk holds no cell"},
+        {{.chunk_count = 2, .chunk_after = 1, .second_chunk_empty = true}, "a chunk holds no cell"},
         {{.chunk_count = 2, .chunk_before = std::uint64_t{1} << 32},
          "the maze's chunks are out of order"},
         {{.chunk_count = 2, .chunk_after = 0}, "the maze's chunks are out of order"},

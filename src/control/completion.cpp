@@ -96,8 +96,8 @@ std::vector<std::string> with_typed_article(const std::vector<std::string>& name
 // count that could fail the move, and moving or seeing one item is enough.
 bool leads_to_an_item(const ItemNameIndex& index, std::string_view name)
 {
-    bool letter_first = !name.empty() && ((name[0] >= 'a' && name[0] <= 'z') ||
-                                          (name[0] >= 'A' && name[0] <= 'Z'));
+    bool letter_first =
+        !name.empty() && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'));
     return letter_first && match_item_indexed(index, name) != NOT_FOUND;
 }
 
@@ -124,8 +124,7 @@ void add_item_names(const ItemPile& pile, std::string_view typed, bool all, cons
         return leads_to_an_item(index, name) || accepts(name);
     };
     for (std::size_t p = 0; p < pile.items.size(); ++p) {
-        std::vector<std::string> forms =
-            with_typed_article(item_names(pile, index, p, all), typed);
+        std::vector<std::string> forms = with_typed_article(item_names(pile, index, p, all), typed);
         if (auto name = first_going_on(forms, typed, takes)) names.push_back(std::move(*name));
     }
 }
@@ -304,8 +303,8 @@ Completions gathered(std::string_view typed, std::vector<Candidate> found)
 
 }  // namespace
 
-std::vector<std::string> item_names(const ItemPile& pile, const ItemNameIndex& index,
-                                    std::size_t p, bool all)
+std::vector<std::string> item_names(const ItemPile& pile, const ItemNameIndex& index, std::size_t p,
+                                    bool all)
 {
     std::vector<std::string> names;
     for (int form : forms_fullest_first()) {

@@ -20,8 +20,8 @@ Completions complete_command(std::string_view typed);
 // "all" each carries the count that picks it among the items before it of that
 // name ("fur crown 2"), and the first of a name its count of 1 as well.
 // The index is that of the pile (index_item_names).
-std::vector<std::string> item_names(const ItemPile& pile, const ItemNameIndex& index,
-                                    std::size_t p, bool all);
+std::vector<std::string> item_names(const ItemPile& pile, const ItemNameIndex& index, std::size_t p,
+                                    bool all);
 // The names of a heap of one kind of coin, fullest first: the word with "coin"
 // or "coins" as one or many are meant, the word alone, and "coins" for the
 // heap that word picks. count_text leads each ("5 ").

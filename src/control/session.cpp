@@ -216,7 +216,8 @@ SavedGameRead saved_game_from_bytes(std::string_view bytes)
     SavedGame saved;
     read_session_fields(reader, saved);
     saved.state = read_game_state(reader);
-    if (!reader.failed && !reader.rest.empty()) refuse(reader, "bytes follow the end of the saved game");
+    if (!reader.failed && !reader.rest.empty())
+        refuse(reader, "bytes follow the end of the saved game");
     if (reader.failed) {
         read.refusal = reader.refusal;
         return read;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game/chest.h"
+
 namespace starveling {
 
 namespace {
@@ -45,9 +47,8 @@ bool coins_within_totals(const SavedState& state)
         for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) totals[kind] += pile.coins[kind];
     };
     add(state.inventory);
-    for_each_cell(state.maze, [&add](std::int32_t, std::int32_t, const MazeCell& cell) {
-        add(cell.contents);
-    });
+    for_each_cell(state.maze,
+                  [&add](std::int32_t, std::int32_t, const MazeCell& cell) { add(cell.contents); });
     for (int kind = 0; kind < COIN_KIND_COUNT; ++kind)
         if (totals[kind] > GAME_COIN_LIMITS[kind]) return false;
     return true;
@@ -65,9 +66,7 @@ MazeLimits maze_limits(std::int32_t life_left)
 {
     std::int64_t steps = walk_limit(life_left);
     return {static_cast<std::uint32_t>(CHUNKS_PER_VIEW + CHUNKS_PER_STEP * steps),
-            steps + VIEW_REACH,
-            static_cast<float>(-(1 + WEAKENING_FLOOR)),
-            NEW_CHEST_STRENGTH,
+            steps + VIEW_REACH, static_cast<float>(-(1 + WEAKENING_FLOOR)), NEW_CHEST_STRENGTH,
             PILE_LIMITS};
 }
 

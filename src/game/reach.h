@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "game/chest.h"
 #include "game/rules.h"
 #include "game/state.h"
 #include "items/catalogue.h"
@@ -24,8 +23,8 @@ inline constexpr std::int32_t CHEST_ATTEMPT_LIMIT = (START_LIFE + PRY_COST - 1) 
 // 1938, 3271, 9189 and 30837 coins of the six kinds; these hold them with room
 // to spare, and a test runs every such burst to keep them true.
 inline constexpr std::int32_t LOOT_PASS_LIMIT = 64;
-inline constexpr std::array<std::int32_t, COIN_KIND_COUNT> LOOT_COIN_LIMITS{
-    128, 2048, 2048, 4096, 16384, 32768};
+inline constexpr std::array<std::int32_t, COIN_KIND_COUNT> LOOT_COIN_LIMITS{128,  2048,  2048,
+                                                                            4096, 16384, 32768};
 
 // The most coins of a kind in a whole game: at most 4.1 million, so that when the
 // rest of the game bursts as many again every pile, and every pile's sum with

@@ -160,8 +160,7 @@ int match_item_indexed(const ItemNameIndex& index, std::string_view name)
     return NOT_FOUND;
 }
 
-std::int32_t rank_in_form(const ItemNameIndex& index, const ItemPile& pile, std::size_t p,
-                          int form)
+std::int32_t rank_in_form(const ItemNameIndex& index, const ItemPile& pile, std::size_t p, int form)
 {
     const std::vector<int>& same = index.by_form[form].at(item_name_form(pile.items[p], form));
     auto at = std::lower_bound(same.begin(), same.end(), static_cast<int>(p));

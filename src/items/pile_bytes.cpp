@@ -41,12 +41,14 @@ ItemPile read_pile(ByteReader& reader, const PileLimits& limits)
     std::uint32_t items = read_u32(reader);
     // A count the bytes cannot hold is refused before anything is allocated for it.
     if (items > limits.items) refuse(reader, "a pile holds more items than a game can");
-    if (!room_for(reader, items, ITEM_BYTES)) refuse(reader, "a pile holds more items than the bytes left");
+    if (!room_for(reader, items, ITEM_BYTES))
+        refuse(reader, "a pile holds more items than the bytes left");
     if (reader.failed) return pile;
     pile.items.reserve(items);
     for (std::uint32_t i = 0; i < items; ++i) {
         Item item{read_i32(reader), read_i32(reader), read_i32(reader)};
-        if (!in_catalogue(item)) refuse(reader, "an item names no material, kind or condition of the catalogue");
+        if (!in_catalogue(item))
+            refuse(reader, "an item names no material, kind or condition of the catalogue");
         pile.items.push_back(item);
     }
     return pile;

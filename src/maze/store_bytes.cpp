@@ -43,7 +43,8 @@ MazeCell read_cell(ByteReader& reader, const MazeLimits& limits)
     cell.adjective = read_i32(reader);
     cell.chest_strength = read_f32(reader);
     cell.heading = read_i32(reader);
-    if (cell.is_wall != 0 && cell.is_wall != ROCK) refuse(reader, "a cell is neither open nor rock");
+    if (cell.is_wall != 0 && cell.is_wall != ROCK)
+        refuse(reader, "a cell is neither open nor rock");
     if (!in_range(cell)) refuse(reader, "a cell's heading or tunnel adjective is out of range");
     // Not a number fails both tests, infinities one of them.
     if (!(cell.chest_strength >= limits.least_strength &&
@@ -58,7 +59,8 @@ MazeCell read_cell(ByteReader& reader, const MazeLimits& limits)
 // its top bits all repeat its sign.
 std::optional<std::pair<std::int32_t, std::int32_t>> chunk_corner(std::uint64_t key)
 {
-    auto west = static_cast<std::int32_t>(static_cast<std::uint32_t>(key >> 32) << MAZE_CHUNK_SHIFT);
+    auto west =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(key >> 32) << MAZE_CHUNK_SHIFT);
     auto north = static_cast<std::int32_t>(static_cast<std::uint32_t>(key) << MAZE_CHUNK_SHIFT);
     if (maze_chunk_key(west, north) != key) return std::nullopt;
     return std::pair{west, north};
@@ -84,8 +86,8 @@ std::array<std::uint16_t, MAZE_CHUNK_SIDE> read_marks(ByteReader& reader)
     return marks;
 }
 
-void read_chunk(ByteReader& reader, std::pair<std::int32_t, std::int32_t> corner,
-                MazeChunk& chunk, std::size_t& cell_count, const MazeLimits& limits)
+void read_chunk(ByteReader& reader, std::pair<std::int32_t, std::int32_t> corner, MazeChunk& chunk,
+                std::size_t& cell_count, const MazeLimits& limits)
 {
     std::array<std::uint16_t, MAZE_CHUNK_SIDE> marks = read_marks(reader);
     // As in copy_maze, a mark is set only once its cell stands.
