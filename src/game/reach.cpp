@@ -26,10 +26,9 @@ std::int64_t distance(std::int32_t x, std::int32_t y)
 bool view_made_here(const SavedState& state)
 {
     if (find_cell(state.maze, state.pos_x, state.pos_y) == nullptr) return false;
-    for (Offset step : direction_offsets)
-        if (find_cell(state.maze, state.pos_x + step.dx, state.pos_y + step.dy) == nullptr)
-            return false;
-    return true;
+    return std::all_of(direction_offsets.begin(), direction_offsets.end(), [&state](Offset step) {
+        return find_cell(state.maze, state.pos_x + step.dx, state.pos_y + step.dy) != nullptr;
+    });
 }
 
 // A step enters only an open cell; the start may be rock.
