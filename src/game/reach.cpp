@@ -46,8 +46,10 @@ bool coins_within_totals(const SavedState& state)
         for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) totals[kind] += pile.coins[kind];
     };
     add(state.inventory);
-    for_each_cell(state.maze,
-                  [&add](std::int32_t, std::int32_t, const MazeCell& cell) { add(cell.contents); });
+    // In the store's own order: a sum needs no order, and sorting would cost more than reading.
+    for (const auto& [key, chunk] : state.maze.chunks)
+        for (std::size_t slot = 0; slot < MAZE_CHUNK_CELLS; ++slot)
+            if (cell_is_present(*chunk, slot)) add(chunk->slots[slot].cell.contents);
     for (int kind = 0; kind < COIN_KIND_COUNT; ++kind)
         if (totals[kind] > GAME_COIN_LIMITS[kind]) return false;
     return true;
