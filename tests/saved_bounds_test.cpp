@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <queue>
 #include <set>
 #include <string>
 #include <utility>
@@ -46,12 +48,16 @@ long resident_kib()
     return resident * 4;
 }
 
-// The limits say no chest bursts into more than they allow: every chest a walk
-// can reach is burst here, which is how the numbers were found.
-TEST_F(GameTest, NoChestAWalkReachesBurstsBeyondTheLootLimits)
+// The limits hold for every chest a walk can reach: each is burst here, which
+// is how the numbers were found. A game bursts at most CHEST_ATTEMPT_LIMIT
+// chests, so its coins are at most those of the richest of them.
+TEST_F(GameTest, NoChestsAWalkReachesBurstBeyondTheLootLimits)
 {
     std::size_t most_items = 0;
-    std::array<std::int32_t, COIN_KIND_COUNT> most_coins{};
+    // For each kind, the richest bursts so far, the least of them on top.
+    std::array<std::priority_queue<std::int32_t, std::vector<std::int32_t>, std::greater<>>,
+               COIN_KIND_COUNT>
+        richest;
     for (std::int32_t x = -START_LIFE; x <= START_LIFE; ++x) {
         const std::int32_t span = START_LIFE - std::abs(x);
         for (std::int32_t y = -span; y <= span; ++y) {
@@ -60,13 +66,18 @@ TEST_F(GameTest, NoChestAWalkReachesBurstsBeyondTheLootLimits)
             MazeCell cell;
             scatter_loot(cell);
             most_items = std::max(most_items, cell.contents.items.size());
-            for (int kind = 0; kind < COIN_KIND_COUNT; ++kind)
-                most_coins[kind] = std::max(most_coins[kind], cell.contents.coins[kind]);
+            for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
+                richest[kind].push(cell.contents.coins[kind]);
+                if (richest[kind].size() > std::size_t{CHEST_ATTEMPT_LIMIT}) richest[kind].pop();
+            }
         }
     }
     EXPECT_LE(most_items, std::size_t{LOOT_PASS_LIMIT});
-    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind)
-        EXPECT_LE(most_coins[kind], LOOT_COIN_LIMITS[kind]) << coin_kinds[kind].name;
+    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
+        std::int64_t coins = 0;
+        for (; !richest[kind].empty(); richest[kind].pop()) coins += richest[kind].top();
+        EXPECT_LE(coins, GAME_COIN_LIMITS[kind]) << coin_kinds[kind].name;
+    }
 }
 
 // Bytes of a saved game whose maze is given chunk by chunk, behind a header
@@ -253,20 +264,32 @@ TEST_F(LargestPiles, ValidActionsAndCompletionTakeLittleTime)
 namespace starveling::testing {
 namespace {
 
-// A coin at a time through the most coins a game holds: one entry each, as the
-// rules say, in time and memory that grow with the count alone.
-TEST_F(LargestPiles, TheMostCoinsGoOneAtATimeInLittleTime)
+// The time "ga 1 copper" takes to move this many coppers from the player's cell.
+double one_at_a_time(std::int32_t coppers)
 {
-    fill(false);
+    reset_game_state();
+    LargestPiles::fill(false);
+    player_cell().contents.coins[4] = coppers;
     session_start();
-    output();
+    console_take_output();
     Clock::time_point start = Clock::now();
-    session_play_line("ga 1 wood");
+    session_play_line("ga 1 copper");
     double took = seconds_since(start);
-    std::string said = output();
-    EXPECT_LT(took, 5.0);
-    EXPECT_EQ(inventory.coins[5], GAME_COIN_LIMITS[5]);
-    EXPECT_TRUE(said.starts_with("You take 1 wood coin, 1 wood coin, ")) << said.substr(0, 80);
+    std::string said = console_take_output();
+    EXPECT_EQ(inventory.coins[4], coppers);
+    EXPECT_TRUE(said.starts_with("You take 1 copper coin, 1 copper coin, ")) << said.substr(0, 80);
+    return took;
+}
+
+// A coin at a time through the most coins a game holds: one entry each, as the
+// rules say, in time that grows with the count alone (a sixteenth of them
+// takes about a sixteenth of the time), in under a second without the sanitizers.
+TEST_F(LargestPiles, TheMostCoinsGoOneAtATimeInTimeLinearInTheirCount)
+{
+    const std::int32_t most = GAME_COIN_LIMITS[4];
+    double sixteenth = one_at_a_time(most / 16);
+    double all = one_at_a_time(most);
+    EXPECT_LT(all, 32 * sixteenth + 0.05);
 }
 
 }  // namespace

@@ -18,25 +18,20 @@ namespace starveling {
 // makes at most this many, and no more chests than that burst.
 inline constexpr std::int32_t CHEST_ATTEMPT_LIMIT = (START_LIFE + PRY_COST - 1) / PRY_COST;
 
-// Coins come only out of chests. Over every position a walk reaches (|x| + |y|
-// at most START_LIFE), a burst makes at most 43 passes and at most 112, 1131,
-// 1938, 3271, 9189 and 30837 coins of the six kinds; these hold them with room
-// to spare, and a test runs every such burst to keep them true.
+// A burst makes at most 43 passes, and so at most that many items, at any
+// position a walk reaches (|x| + |y| at most START_LIFE); this holds it with
+// room to spare.
 inline constexpr std::int32_t LOOT_PASS_LIMIT = 64;
-inline constexpr std::array<std::int32_t, COIN_KIND_COUNT> LOOT_COIN_LIMITS{128,  2048,  2048,
-                                                                            4096, 16384, 32768};
 
-// The most coins of a kind in a whole game: at most 4.1 million, so that when the
-// rest of the game bursts as many again every pile, and every pile's sum with
-// another, stays far inside 32 bits.
-constexpr std::array<std::int32_t, COIN_KIND_COUNT> game_coin_limits()
-{
-    std::array<std::int32_t, COIN_KIND_COUNT> limits{};
-    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind)
-        limits[kind] = LOOT_COIN_LIMITS[kind] * CHEST_ATTEMPT_LIMIT;
-    return limits;
-}
-inline constexpr std::array<std::int32_t, COIN_KIND_COUNT> GAME_COIN_LIMITS = game_coin_limits();
+// The most coins of each kind in a whole game. Coins come only out of chests,
+// and a game bursts at most CHEST_ATTEMPT_LIMIT of them, each at its own
+// position: of all positions a walk reaches, the 125 richest in each kind hold
+// 7990, 83662, 156512, 268628, 835830 and 98775 coins of the six kinds. These
+// are those rounded up to powers of two; a test bursts every such chest to keep
+// them true. When the rest of a game bursts as many again, every pile, and its
+// sum with another, stays far inside 32 bits.
+inline constexpr std::array<std::int32_t, COIN_KIND_COUNT> GAME_COIN_LIMITS{
+    8192, 131072, 262144, 524288, 1048576, 131072};
 
 // A new cell holds at most two items (copies of its neighbour's first ones
 // or of its drawn one).
