@@ -134,13 +134,19 @@ TEST_F(ActionsTest, NamesFollowWhatLiesAndWhatIsCarried)
     }
 }
 
-TEST_F(ActionsTest, NothingOnceTheGameIsOver)
+// Life below 1 ends the game; 1 itself is the last point to play on.
+TEST_F(ActionsTest, NothingOnceLifeIsBelowOne)
 {
     lay_out();
+    const std::vector<std::string> on_last_point{"n", "w", "open", "get good iron cap"};
     for (std::int32_t end : {0, -3}) {
         life = end;
         EXPECT_EQ(valid_actions(), std::vector<std::string>{}) << end;
     }
+    life = 1;
+    std::vector<std::string> actions = valid_actions();
+    actions.resize(std::min(actions.size(), on_last_point.size()));
+    EXPECT_EQ(actions, on_last_point);
 }
 
 TEST_F(ActionsTest, ChangesNothingInTheGame)

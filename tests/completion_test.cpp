@@ -99,6 +99,9 @@ TEST_F(CompletionTest, OffersWhatTheGameWouldAccept)
         {"drop st", 5, {"steel tie"}},
         // A count of coins, but never more than there are.
         {"drop 2", 5, {"2 silver coins"}},
+        // A blank typed after the count is the one blank before the coin's name.
+        {"drop 2 ", 5, {"2 silver coins"}},
+        {"get 5 ", 4, {"5 gold coins"}},
         {"drop 2 c", 5, {"2 coins"}},
         {"drop 2 silver c", 5, {"2 silver coins"}},
         {"drop 1 silver c", 5, {"1 silver coin"}},
@@ -122,6 +125,16 @@ TEST_F(CompletionTest, OffersWhatTheGameWouldAccept)
             EXPECT_EQ(found.start, c.start);
         }
     }
+}
+
+// Tab on "drop 5 " gives the line the player would have typed in full.
+TEST_F(CompletionTest, ACountAndItsBlankLeadTheCoinsName)
+{
+    inventory.coins[GOLD] = 10;
+    const std::string typed = "drop 5 ";
+    Completions found = complete_command(typed);
+    ASSERT_EQ(found.candidates.size(), 1u);
+    EXPECT_EQ(typed.substr(0, found.start) + found.candidates[0], "drop 5 gold coins");
 }
 
 // Each heap of coins once, by the fullest of its names that goes on from the typed text;

@@ -16,6 +16,15 @@ using namespace std::string_literals;
 constexpr std::int64_t MOST = 2147483647;
 constexpr std::int64_t LEAST = -MOST - 1;
 
+// Every name is read as a view into a longer line, as the page's line buffer
+// is: a digit or a name past the view's end must change nothing.
+std::string_view within_longer_line(const std::string& name)
+{
+    static std::string line;
+    line = name + "97 silver, cap 3";
+    return std::string_view(line).substr(0, name.size());
+}
+
 struct CoinCase {
     std::string name;
     bool has_count;
@@ -51,7 +60,7 @@ TEST(Counts, CoinCountSkipsWhiteSpaceTakesASignAndSaturates)
     };
     for (const CoinCase& c : cases) {
         SCOPED_TRACE("name \"" + c.name + "\"");
-        CoinCount read = read_coin_count(c.name);
+        CoinCount read = read_coin_count(within_longer_line(c.name));
         EXPECT_EQ(read.has_count, c.has_count);
         EXPECT_EQ(read.count, c.count);
         EXPECT_EQ(read.coin_name, c.coin_name);
@@ -86,7 +95,7 @@ TEST(Counts, CountSuffixIsTrailingDigitsAfterBlanksOnly)
     };
     for (const SuffixCase& c : cases) {
         SCOPED_TRACE("name \"" + c.name + "\"");
-        CountSuffix read = read_count_suffix(c.name);
+        CountSuffix read = read_count_suffix(within_longer_line(c.name));
         EXPECT_EQ(read.base, c.base);
         EXPECT_EQ(read.has_count, c.has_count);
         EXPECT_EQ(read.count, c.count);

@@ -76,6 +76,21 @@ INSTANTIATE_TEST_SUITE_P(
                       "Your possessions wear you down 1 points every step you take.\n"
                       "You estimate that these possessions could earn you a cup of thin broth and "
                       "a fistful of boiled roots.\n"},
+        // A coin worth one gold or less is still something carried.
+        InventoryCase{"OnlyOneGoldCoin",
+                      {},
+                      {0, 1, 0, 0, 0, 0},
+                      "1 gold coin\n"
+                      "The coins are worth 1.00 gold total\n"
+                      "Your possessions wear you down 1 points every step you take.\n"
+                      "You estimate that these possessions could earn you only hungry dreams.\n"},
+        InventoryCase{"OnlyOneWoodCoin",
+                      {},
+                      {0, 0, 0, 0, 0, 1},
+                      "1 wood coin\n"
+                      "The coins are worth 0.01 gold total\n"
+                      "Your possessions wear you down 1 points every step you take.\n"
+                      "You estimate that these possessions could earn you only hungry dreams.\n"},
         // Too little to buy anything, yet not empty-handed.
         InventoryCase{"OnlyItems",
                       {SILK_LEGGINGS_AVERAGE, FUR_CAP_GOOD},

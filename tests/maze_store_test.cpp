@@ -13,8 +13,28 @@
 #include "support/cells.h"
 #include "support/draws.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define STARVELING_CHECK_LEAKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define STARVELING_CHECK_LEAKS 1
+#endif
+#endif
+
 namespace starveling::testing {
 namespace {
+
+// Whether memory is unreachable now; only a build with the address sanitizer can tell.
+bool leaks_now()
+{
+#ifdef STARVELING_CHECK_LEAKS
+    return __lsan_do_recoverable_leak_check() != 0;
+#else
+    return false;
+#endif
+}
 
 constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
@@ -252,6 +272,24 @@ TEST_F(MazeStore, CellsAcrossChunkEdgesAndAtTheEndsOfThePlaneStayApart)
     for (auto [x, y] : {std::pair{1, 0}, {14, 0}, {-2, 0}, {0, 14}, {MAX - 1, MAX}, {MIN, MIN + 1}})
         EXPECT_EQ(find_cell(maze, x, y), nullptr) << "(" << x << ", " << y << ")";
     EXPECT_EQ(cell_count(maze), edge_positions.size());
+}
+
+// In a frame of its own, which is gone when the leaks are looked for, so
+// nothing left on the stack keeps a lost pile reachable.
+[[gnu::noinline]] void make_and_discard_a_maze()
+{
+    Maze discarded;
+    // The first and the last slot of their chunks, and one between.
+    for (auto [x, y] : {std::pair{0, 0}, {16, -16}, {-32, 48}, {15, 15}, {-1, -1}, {5, 9}}) {
+        MazeCell& cell = lay_cell(discarded, x, y);
+        cell.contents.items.assign(100, Item{0, 8, 2});
+    }
+}
+
+TEST_F(MazeStore, EveryCellGoesWithItsMaze)
+{
+    make_and_discard_a_maze();
+    EXPECT_FALSE(leaks_now());
 }
 
 TEST_F(MazeStore, EveryCellIsVisitedOnceInOrderOfPosition)

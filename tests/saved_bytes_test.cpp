@@ -96,7 +96,7 @@ TEST_F(SavedBytes, EqualGamesGiveEqualBytesAndEqualCells)
 
     std::optional<SavedGame> back = saved_game_from_bytes(bytes).game;
     ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->last_command, "s");
+    EXPECT_EQ(back->session.last_command, "s");
     EXPECT_EQ(back->state.random, game.state.random);
     EXPECT_EQ(back->state.inventory, game.state.inventory);
     EXPECT_EQ(cell_count(back->state.maze), cell_count(game.state.maze));
@@ -220,8 +220,8 @@ TEST_F(SavedBytes, AGameWrittenByHandReadsAsWritten)
 {
     std::optional<SavedGame> game = saved_game_from_bytes(written({})).game;
     ASSERT_TRUE(game.has_value()) << saved_game_from_bytes(written({})).refusal;
-    EXPECT_EQ(game->last_command, "la cap");
-    EXPECT_FALSE(game->over);
+    EXPECT_EQ(game->session.last_command, "la cap");
+    EXPECT_FALSE(game->session.over);
     EXPECT_EQ(game->state.life, 980);
     EXPECT_EQ(game->state.pos_x, 1);
     EXPECT_EQ(game->state.pos_y, 1);

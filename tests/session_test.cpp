@@ -147,7 +147,7 @@ TEST_F(Session, ACopyGoesOnAloneAndAlike)
     EXPECT_EQ(game.printed, recording);
     EXPECT_EQ(cell_count(copy.state.maze), cells);
     EXPECT_EQ(copy.state.life, life_then);
-    EXPECT_FALSE(copy.over);
+    EXPECT_FALSE(copy.session.over);
 
     swap_active_game(copy);
     while (!session_over()) copied.printed += step(copied);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/transfer.h"
@@ -51,7 +52,11 @@ void run_cases(const std::vector<TransferCase>& cases)
         SCOPED_TRACE("names \"" + c.names + "\"" + (c.all ? ", all" : ""));
         ItemPile source = c.source;
         ItemPile destination = receiver;
-        MovedList moved = transfer_items(source, destination, c.names, c.all);
+        // The names are a view into a longer line, as the page's line buffer
+        // is: what stands past their end must move nothing.
+        const std::string line = c.names + "7, fur cap, 1 gold";
+        const std::string_view names = std::string_view(line).substr(0, c.names.size());
+        MovedList moved = transfer_items(source, destination, names, c.all);
         EXPECT_EQ(moved, c.moved);
         if (c.moved.empty()) {
             EXPECT_EQ(console_take_output(), "Nothing moved!\n");

@@ -3,7 +3,6 @@
 #include "control/actions.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -11,28 +10,34 @@
 
 #include "control/commands.h"
 #include "control/completion.h"
+#include "game/game_over.h"
 #include "game/state.h"
+#include "game/transfer.h"
 #include "items/matching.h"
 #include "maze/cell.h"
 #include "maze/store.h"
+#include "views/look_at.h"
 
 namespace starveling {
 
 namespace {
 
-constexpr std::string_view OPEN = "open";
-constexpr std::array<std::string_view, 3> ALWAYS{"l", "i", "quit"};
-
-// The look view has made the four neighbours (a saved game is refused
-// without them, and its player is near enough to (0, 0) for pos_x + 1); a neighbour not made yet cannot
-// be known without making it, and is left out.
+// The look view has made the four neighbours (a saved game without them is
+// refused, and its player stands near enough to (0, 0) for a step's
+// arithmetic); a neighbour not made yet cannot be known without making it,
+// and is left out.
 void add_steps(std::vector<std::string>& actions)
 {
     for (Direction direction : {NORTH, SOUTH, WEST, EAST}) {
         Offset step = direction_offsets[direction];
         const MazeCell* next = find_cell(maze, pos_x + step.dx, pos_y + step.dy);
-        if (next != nullptr && next->is_wall == 0) actions.emplace_back(step_command(direction));
+        if (next != nullptr && !cell_is_rock(*next)) actions.emplace_back(step_command(direction));
     }
+}
+
+void add_offered(std::vector<std::string>& actions, Offer offer)
+{
+    for (std::string_view line : offered_commands(offer)) actions.emplace_back(line);
 }
 
 std::string joined(std::string_view command, std::string_view name)
@@ -48,18 +53,19 @@ void add_transfers(std::vector<std::string>& actions, Names names, const ItemPil
 {
     std::string_view command = first_command_naming(names);
     for (const std::string& thing : things) actions.push_back(joined(command, thing));
-    if (!pile_is_empty(pile)) actions.push_back(joined(command, ALL_WORD));
+    if (all_moves_something(pile)) actions.push_back(joined(command, ALL_WORD));
 }
 
 // Looking finds what is carried before what lies here, so a thing here named as
 // a carried one is looked at through that one's line; each line comes once.
-void add_looks(std::vector<std::string>& actions, const std::vector<std::string>& carried,
-               const std::vector<std::string>& lying, bool chest)
+void add_looks(std::vector<std::string>& actions, const MazeCell& here,
+               const std::vector<std::string>& carried, const std::vector<std::string>& lying,
+               bool chest)
 {
     std::string_view command = first_command_naming(Names::SEEN);
     std::unordered_set<std::string> added;
-    for (const std::vector<std::string>* things : {&carried, &lying}) {
-        for (const std::string& thing : *things) {
+    for (const ItemPile* pile : look_at_order(here.contents)) {
+        for (const std::string& thing : pile == &inventory ? carried : lying) {
             std::string line = joined(command, thing);
             if (added.insert(line).second) actions.push_back(std::move(line));
         }
@@ -72,19 +78,19 @@ void add_looks(std::vector<std::string>& actions, const std::vector<std::string>
 std::vector<std::string> valid_actions()
 {
     std::vector<std::string> actions;
-    if (life < 1) return actions;
+    if (starved()) return actions;
     add_steps(actions);
     static const MazeCell nowhere;
     const MazeCell* found = find_cell(maze, pos_x, pos_y);
     const MazeCell& here = found != nullptr ? *found : nowhere;
     bool chest = has_closed_chest(here);
-    if (chest) actions.emplace_back(OPEN);
+    if (chest) add_offered(actions, Offer::BEFORE_CLOSED_CHEST);
     std::vector<std::string> lying = thing_names(here.contents);
     std::vector<std::string> carried = thing_names(inventory);
     add_transfers(actions, Names::LYING_HERE, here.contents, lying);
     add_transfers(actions, Names::CARRIED, inventory, carried);
-    add_looks(actions, carried, lying, chest);
-    actions.insert(actions.end(), ALWAYS.begin(), ALWAYS.end());
+    add_looks(actions, here, carried, lying, chest);
+    add_offered(actions, Offer::ALWAYS);
     return actions;
 }
 

@@ -18,8 +18,8 @@ namespace starveling {
 
 namespace {
 
-// What the loop shows after a command before it prompts again.
-enum class AfterCommand { PROMPT, LOOK_VIEW, HELP_AND_LOOK_VIEW };
+// What the loop shows after a command before it prompts again, or that the game ends.
+enum class AfterCommand { PROMPT, LOOK_VIEW, HELP_AND_LOOK_VIEW, END_GAME };
 
 using Action = AfterCommand (*)(std::string_view rest);
 
@@ -27,6 +27,7 @@ struct CommandRow {
     Match match;
     std::array<std::string_view, 4> literals;  // unused slots stay empty
     Names names;
+    Offer offer;
     Action action;
 };
 
@@ -51,30 +52,32 @@ AfterCommand refuse(std::string_view message)
 }
 
 // Rows are tried from the top; the first that matches is the only one run.
-// "look in " must stay above "look ", which would otherwise swallow it.
+// "look in " must stay above "look ", which would otherwise swallow it. The
+// rows offered always are offered in the table's order: "l", "i", "quit".
 // clang-format off
-const std::array<CommandRow, 21> command_table{{
-    {Match::EXACT, {"i", "inv", "inventory"}, Names::NONE, [](std::string_view) { show_inventory(); return AfterCommand::PROMPT; }},
-    {Match::EXACT, {"n", "north", "go n", "go north"}, Names::NONE, step<NORTH>},
-    {Match::EXACT, {"s", "south", "go s", "go south"}, Names::NONE, step<SOUTH>},
-    {Match::EXACT, {"w", "west", "go w", "go west"}, Names::NONE, step<WEST>},
-    {Match::EXACT, {"e", "east", "go e", "go east"}, Names::NONE, step<EAST>},
-    {Match::EXACT, {"sw", "nw", "se", "ne"}, Names::NONE, [](std::string_view) { return refuse("The concept of diagonal movements makes you squeasy."); }},
-    {Match::PREFIX, {"wear", "wield"}, Names::NONE, [](std::string_view) { return refuse("You are scavenging for survival and not playing an RPG character."); }},
-    {Match::EXACT, {"l", "look"}, Names::NONE, [](std::string_view) { return AfterCommand::LOOK_VIEW; }},
-    {Match::PREFIX, {"la "}, Names::SEEN, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"look at "}, Names::SEEN, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"look in "}, Names::SEEN, [](std::string_view rest) { look_at(rest, true); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"look "}, Names::SEEN, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"l at "}, Names::SEEN, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"l in "}, Names::SEEN, [](std::string_view rest) { look_at(rest, true); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"l "}, Names::SEEN, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
-    {Match::EXACT, {"open", "open chest", "pry"}, Names::NONE, [](std::string_view) { pry_chest(); return AfterCommand::PROMPT; }},
-    {Match::EXACT, {"ga"}, Names::NONE, [](std::string_view) { cmd_get("all"); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"ga "}, Names::ALL_LYING_HERE, [](std::string_view rest) { cmd_get_all(rest); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"get "}, Names::LYING_HERE, [](std::string_view rest) { cmd_get(rest); return AfterCommand::PROMPT; }},
-    {Match::PREFIX, {"drop "}, Names::CARRIED, [](std::string_view rest) { cmd_drop(rest); return AfterCommand::PROMPT; }},
-    {Match::EXACT, {"help", "what", "?"}, Names::NONE, [](std::string_view) { return AfterCommand::HELP_AND_LOOK_VIEW; }},
+const std::array<CommandRow, 22> command_table{{
+    {Match::EXACT, {"l", "look"}, Names::NONE, Offer::ALWAYS, [](std::string_view) { return AfterCommand::LOOK_VIEW; }},
+    {Match::EXACT, {"i", "inv", "inventory"}, Names::NONE, Offer::ALWAYS, [](std::string_view) { show_inventory(); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"n", "north", "go n", "go north"}, Names::NONE, Offer::NEVER, step<NORTH>},
+    {Match::EXACT, {"s", "south", "go s", "go south"}, Names::NONE, Offer::NEVER, step<SOUTH>},
+    {Match::EXACT, {"w", "west", "go w", "go west"}, Names::NONE, Offer::NEVER, step<WEST>},
+    {Match::EXACT, {"e", "east", "go e", "go east"}, Names::NONE, Offer::NEVER, step<EAST>},
+    {Match::EXACT, {"sw", "nw", "se", "ne"}, Names::NONE, Offer::NEVER, [](std::string_view) { return refuse("The concept of diagonal movements makes you squeasy."); }},
+    {Match::PREFIX, {"wear", "wield"}, Names::NONE, Offer::NEVER, [](std::string_view) { return refuse("You are scavenging for survival and not playing an RPG character."); }},
+    {Match::PREFIX, {"la "}, Names::SEEN, Offer::NEVER, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"look at "}, Names::SEEN, Offer::NEVER, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"look in "}, Names::SEEN, Offer::NEVER, [](std::string_view rest) { look_at(rest, true); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"look "}, Names::SEEN, Offer::NEVER, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"l at "}, Names::SEEN, Offer::NEVER, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"l in "}, Names::SEEN, Offer::NEVER, [](std::string_view rest) { look_at(rest, true); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"l "}, Names::SEEN, Offer::NEVER, [](std::string_view rest) { look_at(rest, false); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"open", "open chest", "pry"}, Names::NONE, Offer::BEFORE_CLOSED_CHEST, [](std::string_view) { pry_chest(); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"ga"}, Names::NONE, Offer::NEVER, [](std::string_view) { cmd_get("all"); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"ga "}, Names::ALL_LYING_HERE, Offer::NEVER, [](std::string_view rest) { cmd_get_all(rest); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"get "}, Names::LYING_HERE, Offer::NEVER, [](std::string_view rest) { cmd_get(rest); return AfterCommand::PROMPT; }},
+    {Match::PREFIX, {"drop "}, Names::CARRIED, Offer::NEVER, [](std::string_view rest) { cmd_drop(rest); return AfterCommand::PROMPT; }},
+    {Match::EXACT, {"help", "what", "?"}, Names::NONE, Offer::NEVER, [](std::string_view) { return AfterCommand::HELP_AND_LOOK_VIEW; }},
+    {Match::EXACT, {"quit"}, Names::NONE, Offer::ALWAYS, [](std::string_view) { return AfterCommand::END_GAME; }},
 }};
 // clang-format on
 
@@ -116,7 +119,7 @@ void show_help()
 const std::vector<CommandWord>& command_words()
 {
     static const std::vector<CommandWord> words = [] {
-        std::vector<CommandWord> all{{QUIT_COMMAND, Match::EXACT, Names::NONE}};
+        std::vector<CommandWord> all;
         for (const CommandRow& row : command_table) {
             for (std::string_view literal : row.literals)
                 if (!literal.empty()) all.push_back({literal, row.match, row.names});
@@ -124,6 +127,17 @@ const std::vector<CommandWord>& command_words()
         return all;
     }();
     return words;
+}
+
+const std::vector<std::string_view>& offered_commands(Offer offer)
+{
+    static const std::array<std::vector<std::string_view>, 3> offered = [] {
+        std::array<std::vector<std::string_view>, 3> lines;
+        for (const CommandRow& row : command_table)
+            lines[static_cast<std::size_t>(row.offer)].push_back(row.literals[0]);
+        return lines;
+    }();
+    return offered[static_cast<std::size_t>(offer)];
 }
 
 std::string_view step_command(Direction direction)
@@ -147,11 +161,13 @@ std::optional<CommandWord> command_for(std::string_view line)
     return std::nullopt;
 }
 
-void dispatch_command(std::string_view line)
+bool dispatch_command(std::string_view line)
 {
     AfterCommand after = run_line(line);
+    if (after == AfterCommand::END_GAME) return false;
     if (after == AfterCommand::HELP_AND_LOOK_VIEW) show_help();
     if (after != AfterCommand::PROMPT) show_look_view();
+    return true;
 }
 
 }  // namespace starveling

@@ -21,6 +21,7 @@
 #include "items/naming.h"
 #include "maze/cell.h"
 #include "maze/store.h"
+#include "views/look_at.h"
 
 namespace starveling {
 
@@ -154,15 +155,6 @@ std::vector<std::string> names_from(const ItemPile& pile, std::string_view typed
     return names;
 }
 
-// The game's own test: the name moves something out of a copy of the pile.
-bool moves_from(const ItemPile& pile, std::string_view name, bool all)
-{
-    ItemPile source = pile;
-    ItemPile destination;
-    MovedList moved;
-    return move_one(source, destination, name, moved, all);
-}
-
 // "5 gold": a count of one kind, read as the transfer reads it, never more
 // than there are.
 template <typename Accepts>
@@ -184,7 +176,7 @@ void offer_moved(const ItemPile& pile, NameSpot spot, bool all, std::vector<Cand
     auto moves = [&](std::string_view name) {
         auto known = tried.find(name);
         if (known != tried.end()) return known->second;
-        bool result = moves_from(pile, name, all);
+        bool result = name_moves_something(pile, name, all);
         tried.emplace(std::string(name), result);
         return result;
     };
@@ -228,23 +220,13 @@ void offer_transfer(const ItemPile& source, NameSpot spot, std::vector<Candidate
         offer_moved(source, *name, true, found);
         return;
     }
-    if (ALL_WORD.starts_with(spot.text) && moves_from(source, "", true))
+    if (ALL_WORD.starts_with(spot.text) && all_moves_something(source))
         found.push_back({spot.start, std::string(ALL_WORD)});
     ItemPile left = source;
     if (auto last = after_listed_names(left, spot)) offer_moved(left, *last, false, found);
 }
 
-// Look at searches what is carried, then what lies here, and answers for a closed chest.
-bool seen(std::string_view name, bool all)
-{
-    for (const ItemPile* pile : {&std::as_const(inventory), &pile_here()}) {
-        if (match_item(*pile, name, all, 0) != NOT_FOUND) return true;
-        if (match_coin_kind(*pile, name, all, 0) != NOT_FOUND) return true;
-    }
-    const MazeCell* cell = here();
-    if (cell == nullptr) return false;
-    return names_closed_chest(*cell, name) || (all && name.empty() && has_closed_chest(*cell));
-}
+bool seen(std::string_view name, bool all) { return look_at_finds(here(), name, all); }
 
 void offer_seen(NameSpot spot, std::vector<Candidate>& found)
 {

@@ -20,16 +20,10 @@
 
 namespace starveling {
 
+SessionState active_session;
+std::string& console_captured_output = active_session.output;
+
 namespace {
-
-// The loop's own state, beside the game's process-wide objects.
-struct Session {
-    std::string last_command;
-    bool over = false;
-    int exit_code = 0;
-};
-
-Session session;
 
 // The first bytes of a saved game; a change to what is saved changes the last word.
 // Behind them, the CRC-32 of all that follows.
@@ -42,16 +36,16 @@ void show_greeting() { out_line("Welcome to the death trap.\n"); }
 // as the longest line played, goes back at once rather than at exit.
 void finish()
 {
-    session.exit_code = game_over();
-    session.over = true;
-    std::string{}.swap(session.last_command);
+    active_session.exit_code = game_over();
+    active_session.over = true;
+    std::string{}.swap(active_session.last_command);
 }
 
 // Hunger ends the game as soon as life falls below 1; otherwise the game waits
 // for the next line behind the prompt.
 void prompt_or_finish()
 {
-    if (life < 1) {
+    if (starved()) {
         finish();
         return;
     }
@@ -68,11 +62,11 @@ void prompt_or_finish()
 bool remember_or_recall(std::string_view& line)
 {
     if (line == "!") {
-        line = session.last_command;
+        line = active_session.last_command;
         return true;
     }
     try {
-        session.last_command = line;
+        active_session.last_command = line;
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -83,7 +77,10 @@ bool remember_or_recall(std::string_view& line)
 
 void session_start()
 {
-    session = Session{};
+    // What was printed before the start is still the player's to take.
+    SessionState fresh;
+    fresh.output = std::move(active_session.output);
+    active_session = std::move(fresh);
     show_greeting();
     show_help();
     show_look_view();
@@ -92,23 +89,22 @@ void session_start()
 
 void session_play_line(std::string_view line)
 {
-    if (session.over) return;
-    if (line == QUIT_COMMAND || !remember_or_recall(line)) {
+    if (active_session.over) return;
+    if (!remember_or_recall(line) || !dispatch_command(line)) {
         finish();
         return;
     }
-    dispatch_command(line);
     prompt_or_finish();
 }
 
 void session_end_input()
 {
-    if (!session.over) finish();
+    if (!active_session.over) finish();
 }
 
-bool session_over() { return session.over; }
+bool session_over() { return active_session.over; }
 
-int session_exit_code() { return session.exit_code; }
+int session_exit_code() { return active_session.exit_code; }
 
 SessionStanding session_standing()
 {
@@ -118,7 +114,7 @@ SessionStanding session_standing()
 
 std::vector<std::string> session_actions()
 {
-    if (session.over) return {};
+    if (active_session.over) return {};
     return valid_actions();
 }
 
@@ -137,28 +133,32 @@ int command_loop()
     return session_exit_code();
 }
 
+// What the game has printed goes with it, so the console is first emptied into
+// its output; then both records change hands whole.
 void swap_active_game(SavedGame& saved)
 {
+    console_flush();
     swap_game_state(saved.state);
-    std::swap(session.last_command, saved.last_command);
-    std::swap(session.over, saved.over);
-    std::swap(session.exit_code, saved.exit_code);
+    std::swap(active_session, saved.session);
 }
 
 SavedGame copy_saved_game(const SavedGame& saved)
 {
-    return {copy_game_state(saved.state), saved.last_command, saved.over, saved.exit_code};
+    return {copy_game_state(saved.state), saved.session};
 }
 
 std::string saved_game_bytes(const SavedGame& saved)
 {
+    // Naming every member fails to compile when the session gains one, until it
+    // is placed here. The output not taken yet is the front's, not the game's.
+    [[maybe_unused]] const auto& [last_command, over, exit_code, output] = saved.session;
     std::string out(SAVED_GAME_MAGIC);
     put_u32(out, 0);  // the checksum, once what it sums is there
     // Most cells hold nothing: then a cell is 44 bytes, and its chunk's head is shared.
-    out.reserve(out.size() + 128 + saved.last_command.size() + 48 * cell_count(saved.state.maze));
-    put_text(out, saved.last_command);
-    put_u32(out, saved.over ? 1 : 0);
-    put_i32(out, saved.exit_code);
+    out.reserve(out.size() + 128 + last_command.size() + 48 * cell_count(saved.state.maze));
+    put_text(out, last_command);
+    put_u32(out, over ? 1 : 0);
+    put_i32(out, exit_code);
     put_game_state(out, saved.state);
     std::string checksum;
     put_u32(checksum, crc32(std::string_view(out).substr(SAVED_GAME_MAGIC.size() + 4)));
@@ -170,16 +170,18 @@ namespace {
 
 // The session's own fields, as the loop leaves them: a game over has said its
 // last word and forgotten its last command, one going on has no exit code yet.
-void read_session_fields(ByteReader& reader, SavedGame& saved)
+void read_session_fields(ByteReader& reader, SessionState& session)
 {
-    saved.last_command = read_text(reader);
-    std::uint32_t over = read_u32(reader);
-    if (over > 1) refuse(reader, "whether the game is over is neither yes nor no");
-    saved.over = over == 1;
-    saved.exit_code = read_i32(reader);
-    if (saved.exit_code != 0 && !(saved.over && saved.exit_code == 1))
+    // As in saved_game_bytes, every member named; the output starts empty.
+    [[maybe_unused]] auto& [last_command, over, exit_code, output] = session;
+    last_command = read_text(reader);
+    std::uint32_t over_word = read_u32(reader);
+    if (over_word > 1) refuse(reader, "whether the game is over is neither yes nor no");
+    over = over_word == 1;
+    exit_code = read_i32(reader);
+    if (exit_code != 0 && !(over && exit_code == 1))
         refuse(reader, "an exit code the game never gives");
-    if (saved.over && !saved.last_command.empty())
+    if (over && !last_command.empty())
         refuse(reader, "a game over still remembers a last command");
 }
 
@@ -214,7 +216,7 @@ SavedGameRead saved_game_from_bytes(std::string_view bytes)
     if (!body) return read;
     ByteReader reader{*body, false, {}};
     SavedGame saved;
-    read_session_fields(reader, saved);
+    read_session_fields(reader, saved.session);
     saved.state = read_game_state(reader);
     if (!reader.failed && !reader.rest.empty())
         refuse(reader, "bytes follow the end of the saved game");
@@ -222,7 +224,7 @@ SavedGameRead saved_game_from_bytes(std::string_view bytes)
         read.refusal = reader.refusal;
         return read;
     }
-    read.refusal = unreachable_state(saved.state, saved.over);
+    read.refusal = unreachable_state(saved.state, saved.session.over);
     if (read.refusal.empty()) read.game = std::move(saved);
     return read;
 }

@@ -44,14 +44,25 @@ std::vector<std::string> session_actions();
 // session, fed by the console's reading and flushing.
 int command_loop();
 
-// A game held apart from the one being played: its state and the session's own
-// (the last command, for "!", and whether it is over). A new one is a game as a
-// fresh process starts it, not yet started.
-struct SavedGame {
-    SavedState state;
+// The session's own state beside the game's: the last command, for "!",
+// whether the game is over and how it ended, and what the game has printed
+// that its player has not taken yet (the console keeps it here while it
+// captures, core/console.h). A new one is a game not yet started.
+struct SessionState {
     std::string last_command;
     bool over = false;
     int exit_code = 0;
+    std::string output;
+};
+
+// The session of the game being played.
+extern SessionState active_session;
+
+// A game held apart from the one being played: its state and its session's. A
+// new one is a game as a fresh process starts it, not yet started.
+struct SavedGame {
+    GameState state;
+    SessionState session;
 };
 
 // Trades the held game for the active one in constant time; several games live in

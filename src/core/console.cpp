@@ -22,7 +22,6 @@ struct Console {
     std::string pending;
     bool failed = false;
     bool capturing = false;
-    std::string captured;
     std::string input;
     std::size_t input_pos = 0;
     bool input_done = false;
@@ -48,10 +47,10 @@ void write_pending()
 {
     if (console.capturing) {
         // Trading buffers, when nothing is kept yet, spares a copy; both keep their memory.
-        if (console.captured.empty())
-            console.captured.swap(console.pending);
+        if (console_captured_output.empty())
+            console_captured_output.swap(console.pending);
         else
-            console.captured += console.pending;
+            console_captured_output += console.pending;
     } else if (!console.failed && !write_all(console.pending.data(), console.pending.size())) {
         console.failed = true;
     }
@@ -219,6 +218,7 @@ void console_hold_window()
 void console_capture(std::string input)
 {
     console = Console{};
+    console_captured_output.clear();
     console.capturing = true;
     console.input = std::move(input);
 }
@@ -226,17 +226,21 @@ void console_capture(std::string input)
 std::string console_take_output()
 {
     write_pending();
-    return std::exchange(console.captured, {});
+    return std::exchange(console_captured_output, {});
 }
 
 std::string_view console_peek_output()
 {
     write_pending();
-    return console.captured;
+    return console_captured_output;
 }
 
-void console_clear_output() { console.captured.clear(); }
+void console_clear_output() { console_captured_output.clear(); }
 
-void console_reset() { console = Console{}; }
+void console_reset()
+{
+    console = Console{};
+    console_captured_output.clear();
+}
 
 }  // namespace starveling

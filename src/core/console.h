@@ -54,6 +54,11 @@ void console_hold_window();
 
 // For games played in process (the fuzzer, the benchmarks, the tests): output
 // is kept instead of written, and input comes from a string.
+//
+// The output kept belongs to the game being played, so it lives in that game's
+// session (control/session.h), which defines this name: a game set aside takes
+// what it printed with it.
+extern std::string& console_captured_output;
 void console_capture(std::string input = {});
 std::string console_take_output();
 // The output kept so far without taking it, valid until the next output or

@@ -1,4 +1,4 @@
-// The game's one generator state, and the two calls that move it.
+// The calls that move the game's one generator state.
 //
 // Keep this file to these definitions: the test binary links its own set
 // in their place (with draws a test can script), and a static library member is
@@ -7,18 +7,12 @@
 
 namespace starveling {
 
-namespace {
+void random_seed(std::uint32_t seed) { random_generator_state = random_seeded_state(seed); }
 
-std::uint64_t state = 0;
+int random_next() { return random_advance(random_generator_state); }
 
-}  // namespace
+std::uint64_t random_state() { return random_generator_state; }
 
-void random_seed(std::uint32_t seed) { state = random_seeded_state(seed); }
-
-int random_next() { return random_advance(state); }
-
-std::uint64_t random_state() { return state; }
-
-void random_restore(std::uint64_t saved) { state = saved; }
+void random_restore(std::uint64_t saved) { random_generator_state = saved; }
 
 }  // namespace starveling

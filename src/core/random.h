@@ -7,9 +7,13 @@ namespace starveling {
 
 inline constexpr int RANDOM_MAX = 32767;
 
+// The state the draws move. It is a field of the game's record (game/state.h),
+// which defines this name, so that a game set aside takes its sequence with
+// it; the draws and their arithmetic stay here, below everything that draws.
+extern std::uint64_t& random_generator_state;
+
 void random_seed(std::uint32_t seed);
 int random_next();
-// The whole state of the sequence, so that a game set aside goes on with its own.
 std::uint64_t random_state();
 void random_restore(std::uint64_t saved);
 

@@ -10,6 +10,8 @@
 
 namespace starveling {
 
+bool starved() { return life < 1; }
+
 double carried_worth() { return ext_to_double(pile_value(inventory)); }
 
 bool worth_survives(double worth) { return worth >= SURVIVAL_GOLD; }

@@ -3,6 +3,10 @@
 
 namespace starveling {
 
+// Life below 1 ends the game: the loop asks before every prompt, and a
+// program asking what it may play is offered nothing.
+bool starved();
+
 // What everything carried is worth in gold, as the final report values it.
 double carried_worth();
 bool worth_survives(double worth);

@@ -33,7 +33,7 @@ bool move_player(Direction direction)
     // too (game/reach.h), so a step never overflows. The target exists already (the last look view fetched all four
     // neighbours), so the neighbour and direction passed here are never used.
     const MazeCell& target = cell_at(maze, pos_x + step.dx, pos_y + step.dy, default_cell, NORTH);
-    if (target.is_wall != 0) {
+    if (cell_is_rock(target)) {
         out_line("You cannot go that way.");
         return false;
     }

@@ -23,7 +23,7 @@ std::int64_t distance(std::int32_t x, std::int32_t y)
 
 // The look view shown at the start and after every step made the player's
 // cell and its four neighbours.
-bool view_made_here(const SavedState& state)
+bool view_made_here(const GameState& state)
 {
     if (find_cell(state.maze, state.pos_x, state.pos_y) == nullptr) return false;
     return std::all_of(direction_offsets.begin(), direction_offsets.end(), [&state](Offset step) {
@@ -32,14 +32,14 @@ bool view_made_here(const SavedState& state)
 }
 
 // A step enters only an open cell; the start may be rock.
-bool stands_in_the_open(const SavedState& state)
+bool stands_in_the_open(const GameState& state)
 {
     bool at_start = state.pos_x == 0 && state.pos_y == 0;
     return at_start || find_cell(state.maze, state.pos_x, state.pos_y)->is_wall == 0;
 }
 
 // Transfers only move coins, so every pile keeps to the game's totals.
-bool coins_within_totals(const SavedState& state)
+bool coins_within_totals(const GameState& state)
 {
     std::array<std::int64_t, COIN_KIND_COUNT> totals{};
     auto add = [&totals](const ItemPile& pile) {
@@ -71,7 +71,7 @@ MazeLimits maze_limits(std::int32_t life_left)
             PILE_LIMITS};
 }
 
-std::string_view unreachable_state(const SavedState& state, bool over)
+std::string_view unreachable_state(const GameState& state, bool over)
 {
     if (!life_reachable(state.life, over))
         return over ? "life is beyond what a game reaches" : "life is below 1 in a game not over";

@@ -75,6 +75,6 @@ MazeLimits maze_limits(std::int32_t life_left);
 
 // Why a game read back is not one that a started game reaches, or nothing
 // when it is: life, position, the cells the last view made, coins in all.
-std::string_view unreachable_state(const SavedState& state, bool over);
+std::string_view unreachable_state(const GameState& state, bool over);
 
 }  // namespace starveling

@@ -1,4 +1,4 @@
-// The game state's definitions; their order here is their order of creation.
+// The one game being played, and whole games traded, copied and turned into bytes.
 #include "game/state.h"
 
 #include <utility>
@@ -12,62 +12,93 @@
 
 namespace starveling {
 
-std::int32_t life = START_LIFE;
-std::int32_t pos_x = 0;
-std::int32_t pos_y = 0;
-ItemPile inventory;
-const MazeCell default_cell{};
-Maze maze;
+GameState active_game;
+std::uint64_t& random_generator_state = active_game.random;
+
+namespace {
+
+// What each kind of field copies as, is written as and is read as.
+template <class Field>
+void copy_field(Field& to, const Field& from)
+{
+    to = from;
+}
+void copy_field(Maze& to, const Maze& from) { to = copy_maze(from); }
+
+void put_field(std::string& out, std::int32_t value) { put_i32(out, value); }
+void put_field(std::string& out, std::uint64_t value) { put_u64(out, value); }
+void put_field(std::string& out, const ItemPile& pile) { put_pile(out, pile); }
+void put_field(std::string& out, const Maze& cells) { put_maze(out, cells); }
+
+// Each is read with the game so far, and held to what a game reaches (game/reach.h).
+void read_field(ByteReader& reader, std::int32_t& value, const GameState& /*game*/)
+{
+    value = read_i32(reader);
+}
+void read_field(ByteReader& reader, std::uint64_t& value, const GameState& /*game*/)
+{
+    value = read_u64(reader);
+}
+void read_field(ByteReader& reader, ItemPile& pile, const GameState& /*game*/)
+{
+    pile = read_pile(reader, PILE_LIMITS);
+}
+// Life comes before the maze, whose limits are reckoned from it: it is
+// bounded first, so that a life no game has cannot ask for a larger maze.
+void read_field(ByteReader& reader, Maze& cells, const GameState& game)
+{
+    if (game.life > START_LIFE || game.life < LIFE_FLOOR)
+        refuse(reader, "life is beyond what a game reaches");
+    cells = read_maze(reader, maze_limits(game.life));
+}
+
+template <class Visit, class To, class From, std::size_t... I>
+void visit_each_pair(const To& to, const From& from, Visit& visit,
+                     std::index_sequence<I...> /*positions*/)
+{
+    (visit(std::get<I>(to), std::get<I>(from)), ...);
+}
+
+// Calls visit on the matching fields of two games, in the order of game_fields.
+template <class Visit>
+void visit_field_pairs(GameState& to, const GameState& from, Visit visit)
+{
+    auto to_fields = game_fields(to);
+    visit_each_pair(to_fields, game_fields(from), visit,
+                    std::make_index_sequence<std::tuple_size_v<decltype(to_fields)>>{});
+}
+
+}  // namespace
 
 MazeCell& player_cell() { return cell_at(maze, pos_x, pos_y, default_cell, NORTH); }
 
-// A fresh saved game is the starting state, said once; the old game leaves with it.
+// A fresh game is the starting state, said once; the old game leaves with it.
 void reset_game_state()
 {
-    SavedState fresh;
+    GameState fresh;
     swap_game_state(fresh);
 }
 
-void swap_game_state(SavedState& saved)
+// The whole record changes hands, so no field can be left behind.
+void swap_game_state(GameState& saved) { std::swap(active_game, saved); }
+
+GameState copy_game_state(const GameState& saved)
 {
-    std::swap(life, saved.life);
-    std::swap(pos_x, saved.pos_x);
-    std::swap(pos_y, saved.pos_y);
-    std::swap(inventory, saved.inventory);
-    std::swap(maze, saved.maze);
-    std::uint64_t random = random_state();
-    random_restore(saved.random);
-    saved.random = random;
+    GameState copy;
+    visit_field_pairs(copy, saved, [](auto& to, const auto& from) { copy_field(to, from); });
+    return copy;
 }
 
-SavedState copy_game_state(const SavedState& saved)
+void put_game_state(std::string& out, const GameState& saved)
 {
-    return {saved.life,      saved.pos_x,           saved.pos_y,
-            saved.inventory, copy_maze(saved.maze), saved.random};
+    std::apply([&](const auto&... field) { (put_field(out, field), ...); }, game_fields(saved));
 }
 
-void put_game_state(std::string& out, const SavedState& saved)
+GameState read_game_state(ByteReader& reader)
 {
-    put_i32(out, saved.life);
-    put_i32(out, saved.pos_x);
-    put_i32(out, saved.pos_y);
-    put_u64(out, saved.random);
-    put_pile(out, saved.inventory);
-    put_maze(out, saved.maze);
-}
-
-SavedState read_game_state(ByteReader& reader)
-{
-    SavedState saved;
-    saved.life = read_i32(reader);
-    saved.pos_x = read_i32(reader);
-    saved.pos_y = read_i32(reader);
-    saved.random = read_u64(reader);
-    // The maze's limits are reckoned from life, so life is bounded first.
-    if (saved.life > START_LIFE || saved.life < LIFE_FLOOR)
-        refuse(reader, "life is beyond what a game reaches");
-    saved.inventory = read_pile(reader, PILE_LIMITS);
-    saved.maze = read_maze(reader, maze_limits(saved.life));
+    GameState saved;
+    std::apply([&](auto&... field) { (read_field(reader, field, saved), ...); },
+               game_fields(saved));
     return saved;
 }
 

@@ -67,6 +67,14 @@ bool move_one(ItemPile& source, ItemPile& destination, std::string_view name, Mo
     return any;
 }
 
+bool name_moves_something(const ItemPile& source, std::string_view name, bool all)
+{
+    ItemPile left = source;
+    ItemPile taken;
+    MovedList moved;
+    return move_one(left, taken, name, moved, all);
+}
+
 MovedList transfer_items(ItemPile& source, ItemPile& destination, std::string_view names, bool all)
 {
     MovedList moved;

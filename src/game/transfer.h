@@ -20,6 +20,15 @@ MovedList transfer_items(ItemPile& source, ItemPile& destination, std::string_vi
 bool move_one(ItemPile& source, ItemPile& destination, std::string_view name, MovedList& moved,
               bool all);
 
+// Whether move_one would move anything out of the pile for this name, asked of
+// copies: nothing changes and nothing is printed. Completion offers a name only
+// when it does.
+bool name_moves_something(const ItemPile& source, std::string_view name, bool all);
+// Whether "all" moves anything: it moves every thing, so whenever there is one.
+// Completion and the valid actions offer "all" only then; answered without the
+// trial, since a program asks before every step.
+inline bool all_moves_something(const ItemPile& source) { return !pile_is_empty(source); }
+
 // One element of a comma list, the blanks around it gone. The last element is
 // the one the end of the text closes rather than a comma.
 struct ListElement {

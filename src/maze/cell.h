@@ -33,6 +33,10 @@ struct MazeCell {
     ItemPile contents;
 };
 
+// Rock is the one rule for where nobody walks and nobody sees past: steps,
+// the lines of sight, the map and the exits all ask this.
+inline bool cell_is_rock(const MazeCell& cell) { return cell.is_wall != 0; }
+
 // The one rule for the chest: closed while its strength is above 0, and then
 // the name "chest" denotes it, for looking at and for the refusal to take it.
 inline constexpr std::string_view CHEST_NAME = "chest";

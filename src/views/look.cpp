@@ -46,7 +46,7 @@ void walk_line(const MazeCell& here, std::int32_t direction, int reach)
     for (int k = 1; k <= reach; ++k) {
         std::int32_t x = pos_x + k * step.dx;
         std::int32_t y = pos_y + k * step.dy;
-        if (cell_at(maze, x, y, here, NORTH).is_wall != 0) return;
+        if (cell_is_rock(cell_at(maze, x, y, here, NORTH))) return;
         const MazeCell& base = cell_at(maze, x, y, default_cell, NORTH);
         fetch_neighbours(x, y, base);
     }
@@ -70,7 +70,7 @@ Surroundings reveal()
 
 char glyph_of(const MazeCell& cell)
 {
-    if (cell.is_wall != 0) return '#';
+    if (cell_is_rock(cell)) return '#';
     if (has_closed_chest(cell)) return 'c';
     if (!pile_is_empty(cell.contents) && pile_value(cell.contents) != ext_from_int(0)) return 'i';
     return '.';
@@ -123,7 +123,7 @@ std::string exits_line(const Surroundings& seen)
                                                                 " east"};
     std::string line = "Exits:";
     for (std::int32_t direction = NORTH; direction <= EAST; ++direction)
-        if (seen.neighbours[direction]->is_wall == 0) line += exit_words[direction];
+        if (!cell_is_rock(*seen.neighbours[direction])) line += exit_words[direction];
     line += '\n';
     return line;
 }

@@ -72,15 +72,20 @@ void search_piles(const ItemPile& here, Search& search)
         search_coins(inventory, search);
         return;
     }
-    if (search_items(inventory, search) > 0) return;
-    if (search_coins(inventory, search) > 0) return;
-    if (search_items(here, search) > 0) return;
-    search_coins(here, search);
+    for (const ItemPile* pile : look_at_order(here)) {
+        if (search_items(*pile, search) > 0) return;
+        if (search_coins(*pile, search) > 0) return;
+    }
+}
+
+bool chest_answers(const MazeCell& here, std::string_view name, bool all_mode)
+{
+    return all_mode && name.empty() && has_closed_chest(here);
 }
 
 void report_nothing_found(const MazeCell& here, const Search& search)
 {
-    if (search.all_mode && search.name.empty() && has_closed_chest(here)) {
+    if (chest_answers(here, search.name, search.all_mode)) {
         out_line("You see a closed chest here. You can try to <open> it.");
     } else if (names_closed_chest(here, search.name)) {
         out_line(search.look_in
@@ -93,6 +98,19 @@ void report_nothing_found(const MazeCell& here, const Search& search)
 }
 
 }  // namespace
+
+std::array<const ItemPile*, 2> look_at_order(const ItemPile& here) { return {&inventory, &here}; }
+
+bool look_at_finds(const MazeCell* here, std::string_view name, bool all)
+{
+    static const ItemPile nothing;
+    for (const ItemPile* pile : look_at_order(here != nullptr ? here->contents : nothing)) {
+        if (match_item(*pile, name, all, 0) != NOT_FOUND) return true;
+        if (match_coin_kind(*pile, name, all, 0) != NOT_FOUND) return true;
+    }
+    if (here == nullptr) return false;
+    return names_closed_chest(*here, name) || chest_answers(*here, name, all);
+}
 
 void look_at(std::string_view name, bool look_in)
 {
