@@ -181,8 +181,7 @@ void read_session_fields(ByteReader& reader, SessionState& session)
     exit_code = read_i32(reader);
     if (exit_code != 0 && !(over && exit_code == 1))
         refuse(reader, "an exit code the game never gives");
-    if (over && !last_command.empty())
-        refuse(reader, "a game over still remembers a last command");
+    if (over && !last_command.empty()) refuse(reader, "a game over still remembers a last command");
 }
 
 // The bytes after the header, if the header is this version's and its checksum holds.
