@@ -165,6 +165,9 @@ TEST(SavedBounds, TheSparsestMazeReadsInBoundedTimeAndMemory)
     double took = seconds_since(start);
     long grown = resident_kib() - before;
     ASSERT_TRUE(read.game.has_value()) << read.refusal;
+    RecordProperty("sparsest_bytes", std::to_string(bytes.size()));
+    RecordProperty("sparsest_resident_kib", std::to_string(grown));
+    RecordProperty("sparsest_seconds", std::to_string(took));
     EXPECT_LT(took, 0.5);
     // Each chunk holds room for all its cells; at most the limit of them.
     const long chunk_kib = static_cast<long>(sizeof(MazeChunk) / 1024);
