@@ -102,6 +102,34 @@ int match_item(const ItemPile& pile, std::string_view name, bool match_empty, in
     return NOT_FOUND;
 }
 
+// Each search starts again from the first form and the front: the forms before
+// this one have no more matches (or, with a count, fewer than it asks), and in
+// this one the first match (or the count-th) is taken again and again until
+// the form has none (or one fewer than the count) left. So each form is
+// passed over once, in the order the searches would reach it.
+std::vector<int> match_every_item(const ItemPile& pile, std::string_view name)
+{
+    CountSuffix typed = read_count_suffix(name);
+    Readings readings = readings_of(typed.base);
+    std::vector<int> taken;
+    if (typed.has_count && typed.count < 1) return taken;
+    const std::size_t skipped = typed.has_count ? static_cast<std::size_t>(typed.count) - 1 : 0;
+    std::vector<bool> gone(pile.items.size(), false);
+    for (int form : NAME_FORMS_TRIED) {
+        std::vector<int> hits;
+        for (std::size_t p = 0; p < pile.items.size(); ++p) {
+            if (gone[p]) continue;
+            if (typed.base.empty() || names_form(readings, item_name_words(pile.items[p], form)))
+                hits.push_back(static_cast<int>(p));
+        }
+        for (std::size_t i = skipped; i < hits.size(); ++i) {
+            taken.push_back(hits[i]);
+            gone[static_cast<std::size_t>(hits[i])] = true;
+        }
+    }
+    return taken;
+}
+
 ItemNameIndex index_item_names(const ItemPile& pile)
 {
     ItemNameIndex index;

@@ -25,6 +25,12 @@ int match_coin_kind(const ItemPile& pile, std::string_view name, bool match_empt
 // ("cap 2") asks for the n-th match.
 int match_item(const ItemPile& pile, std::string_view name, bool match_empty, int start);
 
+// The positions, in the order of taking, that match_item(pile, name, true, 0)
+// gives one after another when each item it gives is taken out of the pile
+// before the next call, until it finds nothing: what "all" takes, found in one
+// pass per form instead of one search per item.
+std::vector<int> match_every_item(const ItemPile& pile, std::string_view name);
+
 // Where each name of each item of a pile leads, worked out once for the pile,
 // so that naming every item of a large pile is not a search per item. It
 // answers for the pile as it was when it was made.
