@@ -168,7 +168,7 @@ TEST(SavedBounds, TheSparsestMazeReadsInBoundedTimeAndMemory)
     RecordProperty("sparsest_bytes", std::to_string(bytes.size()));
     RecordProperty("sparsest_resident_kib", std::to_string(grown));
     RecordProperty("sparsest_seconds", std::to_string(took));
-    EXPECT_LT(took, 0.5);
+    EXPECT_LT(took, 2.0);  // 0.03 s without the sanitizers
     // Each chunk holds room for all its cells; at most the limit of them.
     const long chunk_kib = static_cast<long>(sizeof(MazeChunk) / 1024);
     if (before >= 0) {
@@ -189,7 +189,7 @@ TEST(SavedBounds, TheSparsestMazeReadsInBoundedTimeAndMemory)
     before = resident_kib();
     start = Clock::now();
     read = saved_game_from_bytes(stranger);
-    EXPECT_LT(seconds_since(start), 0.5);
+    EXPECT_LT(seconds_since(start), 2.0);  // the checksum of 6.9 MiB, then one count
     if (before >= 0) {
         EXPECT_LE(resident_kib() - before, 1024);
     }
