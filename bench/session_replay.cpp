@@ -22,7 +22,14 @@
 
 namespace {
 
-using starveling::console_take_output;
+// The output taken after each line as the page's glue takes it: copied into a string that keeps
+// its room, the console's own room kept as well.
+std::size_t take_output(std::string& result)
+{
+    result.assign(starveling::console_peek_output());
+    starveling::console_clear_output();
+    return result.size();
+}
 
 std::vector<std::string> read_lines(const char* path)
 {
@@ -46,12 +53,13 @@ Run play(const std::vector<std::string>& lines)
     starveling::SavedGame fresh;
     starveling::swap_active_game(fresh);
     starveling::session_start();
-    Run run{0, console_take_output().size()};
+    std::string result;
+    Run run{0, take_output(result)};
     auto start = std::chrono::steady_clock::now();
     for (const std::string& line : lines) {
         if (starveling::session_over()) break;
         starveling::session_play_line(line);
-        run.bytes += console_take_output().size();
+        run.bytes += take_output(result);
     }
     std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     run.milliseconds = spent.count();

@@ -3,6 +3,7 @@
 // function that reads them; what the game printed, or what Tab found, waits in the result until
 // the next call.
 #include <cstddef>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,17 +20,31 @@ namespace {
 std::string line_buffer;
 std::string result;
 
-void take_output() { result = console_take_output(); }
+// Copied into the result, which keeps its room, and the console's own room kept as well: a line
+// at a time, the game's output then costs no allocation.
+void take_output()
+{
+    result.assign(console_peek_output());
+    console_clear_output();
+}
 
 }  // namespace
 
 extern "C" {
 
 // Room for a line of up to this many bytes; the page writes the line there. The room is kept,
-// so that a line at a time costs no allocation.
+// so that a line at a time costs no allocation. Null when the memory for it cannot be had: the
+// room goes back, and the page ends the input, as the console does with a line too long for it.
 char* web_line_buffer(std::size_t capacity)
 {
-    if (line_buffer.size() < capacity) line_buffer.resize(capacity);
+    if (line_buffer.size() < capacity) {
+        try {
+            line_buffer.resize(capacity);
+        } catch (const std::bad_alloc&) {
+            std::string{}.swap(line_buffer);
+            return nullptr;
+        }
+    }
     return line_buffer.data();
 }
 

@@ -7,18 +7,25 @@ const StarvelingSession = (function () {
   const decoder = new TextDecoder();
 
   function wrap(module) {
-    // The line's bytes into the glue's line buffer; returns their count. Most lines are ASCII
-    // and go a character at a time, which makes no garbage; the others are encoded.
+    // The line's bytes into the glue's line buffer; returns their count, or -1 when the memory
+    // for them cannot be had. Most lines are ASCII and go a character at a time, which makes no
+    // garbage; the others are encoded, in room for three bytes a character.
     function put(text) {
-      const room = text.length * 3;
-      const at = module._web_line_buffer(room);
+      const at = module._web_line_buffer(text.length);
+      if (at === 0) return -1;
       const heap = module.HEAPU8;
       for (let i = 0; i < text.length; i++) {
         const code = text.charCodeAt(i);
-        if (code >= 0x80) return encoder.encodeInto(text, heap.subarray(at, at + room)).written;
+        if (code >= 0x80) return encode(text);
         heap[at + i] = code;
       }
       return text.length;
+    }
+    function encode(text) {
+      const room = text.length * 3;
+      const at = module._web_line_buffer(room);
+      if (at === 0) return -1;
+      return encoder.encodeInto(text, module.HEAPU8.subarray(at, at + room)).written;
     }
     function output() {
       const at = module._web_result();
@@ -27,7 +34,12 @@ const StarvelingSession = (function () {
     return {
       // Each of these leaves what the game printed to be taken by output().
       newGame() { module._web_new_game(); },
-      play(text) { module._web_play_line(put(text)); },
+      // A line the memory cannot hold ends the input, as it does at the console.
+      play(text) {
+        const size = put(text);
+        if (size < 0) module._web_end_input();
+        else module._web_play_line(size);
+      },
       endInput() { module._web_end_input(); },
       output,
       outputSize() { return module._web_result_size(); },
@@ -35,7 +47,9 @@ const StarvelingSession = (function () {
       // What Tab makes of the text before the cursor: how many candidates, the text to insert
       // and their listing in the terminal's columns.
       complete(before, columns) {
-        const count = module._web_complete(put(before), columns);
+        const size = put(before);
+        if (size < 0) return { count: 0, insert: '', listing: '' };
+        const count = module._web_complete(size, columns);
         const text = decoder.decode(output());
         const end = text.indexOf('\n');
         return { count, insert: text.slice(0, end), listing: text.slice(end + 1) };

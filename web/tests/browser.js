@@ -60,9 +60,30 @@ async function startBrowser() {
 }
 
 // The page at the address, with its errors collected; resolves once the first prompt shows.
-async function openGame(session, address = session.address) {
-  const context = await session.browser.newContext({ acceptDownloads: true });
+// Options: the browser context's (a window size, touch, permissions), a script run before the
+// page's own, a context to open it in (which the caller then closes), and what to wait for.
+async function openGame(session, address = session.address, options = {}) {
+  const context = options.context ||
+    await session.browser.newContext({ acceptDownloads: true, ...options.contextOptions });
+  if (options.init) await context.addInitScript(options.init);
   const page = await context.newPage();
+  const errors = watchErrors(page);
+  await page.goto(address);
+  await waitForScreen(page, options.ready || ((text) => text.includes('[life:1000]>')),
+    'the first prompt');
+  return {
+    page,
+    context,
+    errors,
+    async close() {
+      assert.deepEqual(errors, [], 'the page met errors');
+      if (!options.context) await context.close();
+      else await page.close();
+    },
+  };
+}
+
+function watchErrors(page) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
   page.on('console', (message) => {
@@ -70,16 +91,7 @@ async function openGame(session, address = session.address) {
       errors.push(`console ${message.type()}: ${message.text()}`);
   });
   page.on('requestfailed', (request) => errors.push(`request failed: ${request.url()}`));
-  await page.goto(address);
-  await waitForScreen(page, (text) => text.includes('[life:1000]>'), 'the first prompt');
-  return {
-    page,
-    errors,
-    async close() {
-      assert.deepEqual(errors, [], 'the page met errors');
-      await context.close();
-    },
-  };
+  return errors;
 }
 
 // The terminal's rows as the player sees them, each without its trailing blanks.
@@ -151,6 +163,6 @@ function recordedGames() {
 }
 
 module.exports = {
-  startBrowser, openGame, screenRows, screenText, waitForScreen, waitForLastRow, bells,
+  startBrowser, openGame, watchErrors, screenRows, screenText, waitForScreen, waitForLastRow, bells,
   download, typeLine, isOver, gameFile, scriptLines, recordedGames, SITE,
 };

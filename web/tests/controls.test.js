@@ -199,3 +199,78 @@ test('the keyboard alone reaches every control: Shift+Tab leaves the terminal', 
   await waitForLastRow(page, '[life:999]>');
   await game.close();
 });
+
+test('a commands file from Windows plays as the same file with line feeds', async () => {
+  const game = await openGame(session);
+  const { page } = game;
+  const script = gameFile('chest_loot.in').toString('latin1');
+  await replay(page, 'chest_loot.txt', script.replace(/\n/g, '\r\n'));
+  const lines = scriptLines(Buffer.from(script, 'latin1'));
+  await waitForScreen(page, (text) => text.includes(`]> ${lines[lines.length - 1]}\n`),
+    'the last line replayed');
+  // The rows show their prompts and commands, as typed, none of them blank.
+  const rows = await screenRows(page);
+  const prompted = rows.filter((row) => row.startsWith('[life:')).slice(0, -1);
+  assert.ok(prompted.length >= 5 && prompted.every((row) => /^\[life:\d+\]> \S/.test(row)),
+    rows.join('\n'));
+  await page.keyboard.press('Control+D');
+  assert.deepEqual(await saved(page),
+    { transcript: gameFile('chest_loot.out').toString('latin1'), commands: script });
+  await game.close();
+});
+
+test('Replay keeps a half-typed line: it comes back after the file, the cursor where it was',
+  async () => {
+    const game = await openGame(session);
+    const { page } = game;
+    await page.keyboard.type('look at');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    await replay(page, 'north.txt', 'n\nopen\nl');
+    // What the file left unplayed, then what was typed; the cursor two characters from its end.
+    await waitForLastRow(page, '[life:991]> llook at');
+    await page.keyboard.type('X');
+    await waitForLastRow(page, '[life:991]> llook Xat');
+    assert.equal((await saved(page)).commands, 'n\nopen\n');
+    await game.close();
+  });
+
+test('when the game ends the focus goes to New game; keys typed on do not press it', async () => {
+  const game = await openGame(session);
+  const { page } = game;
+  await typeLine(page, 'quit');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'new-game');
+  // Typed on in the same breath, Enter is still the typing's, not a press of the button.
+  await typeLine(page, 'n');
+  await page.keyboard.press('Space');
+  assert.ok(await isOver(page));
+  // After a pause it is the player's choice.
+  await page.waitForTimeout(700);
+  await page.keyboard.press('Enter');
+  await waitForLastRow(page, PROMPT.trimEnd());
+  assert.ok(!(await isOver(page)));
+  assert.equal(await page.evaluate(() => document.activeElement.className),
+    'xterm-helper-textarea');
+  await game.close();
+});
+
+// A line that fits the memory once but not twice, and one that does not fit at all: either
+// ends the game with its report, as running out of memory does at the console.
+const HUGE_LINES = [
+  { name: 'fits once but not twice', length: 80e6 },
+  { name: 'does not fit at all', length: 140e6 },
+];
+for (const { name, length } of HUGE_LINES) {
+  test(`a line that ${name} in the game's memory ends the game with its report`, async () => {
+    const game = await openGame(session);
+    const played = await game.page.evaluate(async (size) => {
+      const decoder = new TextDecoder();
+      const session = StarvelingSession.wrap(await createStarveling());
+      session.newGame();
+      session.play('x'.repeat(size));
+      return { output: decoder.decode(session.output()), over: session.over() };
+    }, length);
+    assert.deepEqual(played, { output: QUIT_REPORT, over: true });
+    await game.close();
+  });
+}

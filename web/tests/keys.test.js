@@ -160,11 +160,14 @@ test('Tab on an empty line rings, and a second Tab lists every command', async (
     'the listing');
   const rows = (await screenRows(page)).filter((row) => row !== '');
   // The listing sits between the old prompt and the new one, sorted down its columns: "?"
-  // first, and every row of it as wide as the terminal allows.
+  // first, and every row of it as wide as the terminal allows, which is the window's width.
   const listing = rows.slice(rows.lastIndexOf(PROMPT.trimEnd(), rows.length - 2) + 1, -1);
   assert.ok(listing.length > 1 && listing[0].startsWith('? '), listing.join('\n'));
-  assert.ok(listing.some((row) => /^ga +/.test(row)), listing.join('\n'));
-  assert.ok(listing.every((row) => row.length <= 100));
+  assert.ok(listing.some((row) => /(^| )ga +/.test(row)), listing.join('\n'));
+  const columns = await page.evaluate(() =>
+    Number(document.getElementById('terminal').dataset.columns));
+  assert.ok(columns >= 100, `${columns} columns`);
+  assert.ok(listing.every((row) => row.length <= columns));
   assert.equal(rows[rows.length - 1], PROMPT.trimEnd());
   assert.ok(rows.length > before);
   assert.equal(await bells(page), 1);
@@ -222,3 +225,109 @@ test('text beyond ASCII reaches the game as its UTF-8 bytes', async () => {
   await waitForScreen(page, (text) => text.includes("You don't have é€!"), 'the reply');
   await game.close();
 });
+
+// The cell the terminal draws its cursor on, and the column it is in.
+function cursorCell(page) {
+  return page.evaluate(() => {
+    const cursor = document.querySelector('.xterm-rows .xterm-cursor');
+    const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
+    const columns = Number(document.getElementById('terminal').dataset.columns);
+    const left = cursor.getBoundingClientRect().left - screen.left;
+    return { text: cursor.textContent, column: Math.round(left / (screen.width / columns)) };
+  });
+}
+
+test('the cursor goes where the terminal draws the character, after emoji too', async () => {
+  const game = await openGame(session);
+  const { page } = game;
+  await perform(page, ['la 🙂🙂🙂abc', '[ArrowLeft]', '[ArrowLeft]', '[ArrowLeft]']);
+  await waitForLastRow(page, PROMPT + 'la 🙂🙂🙂abc');
+  // The prompt's 13 columns, "la ", and three emoji of two columns each.
+  await page.waitForFunction(() => document.querySelector('.xterm-rows .xterm-cursor')
+    ?.textContent === 'a');
+  assert.deepEqual(await cursorCell(page), { text: 'a', column: 22 });
+  await perform(page, ['[ArrowLeft]', 'X']);
+  await waitForLastRow(page, PROMPT + 'la 🙂🙂X🙂abc');
+  // "la ", two emoji and the X: the cursor stays on the third emoji.
+  assert.deepEqual(await cursorCell(page), { text: '🙂', column: 21 });
+  await game.close();
+});
+
+const PASTE_KEYS = ['Control+V', 'Shift+Insert', 'Control+Shift+V'];
+for (const keys of PASTE_KEYS) {
+  test(`${keys} pastes: lines play one by one, the last part stays on the line`, async () => {
+    const game = await openGame(session, session.address,
+      { contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] } });
+    const { page } = game;
+    await page.evaluate(() => navigator.clipboard.writeText('n\r\nope'));
+    await perform(page, [`[${keys}]`]);
+    await waitForLastRow(page, '[life:999]> ope');
+    assert.equal(await bells(page), 0);
+    assert.equal((await download(page, '#save-commands')).body.toString('utf8'), 'n\n');
+    await game.close();
+  });
+}
+
+test('Ctrl+C copies what is selected, and with nothing selected drops the line', async () => {
+  const game = await openGame(session, session.address,
+    { contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] } });
+  const { page } = game;
+  await page.evaluate(() => navigator.clipboard.writeText(''));
+  await perform(page, ['get zzz']);
+  const row = await page.evaluate(() => Array.from(document.querySelectorAll('.xterm-rows > div'))
+    .find((each) => each.textContent.startsWith('Welcome')).getBoundingClientRect().toJSON());
+  await page.mouse.dblclick(row.left + 10, row.top + row.height / 2);
+  await perform(page, ['[Control+C]']);
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'Welcome');
+  await waitForLastRow(page, PROMPT + 'get zzz');
+  await page.click('.xterm-screen', { position: { x: 5, y: 5 } });
+  await perform(page, ['[Control+C]']);
+  await waitForLastRow(page, PROMPT.trimEnd());
+  await game.close();
+});
+
+test('a paste of 40,000 characters is on the line within a second, and plays', async () => {
+  const game = await openGame(session);
+  const { page } = game;
+  const text = 'look at '.repeat(4999) + 'the end!';
+  const start = Date.now();
+  await page.evaluate((pasted) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', pasted);
+    document.querySelector('.xterm-helper-textarea').dispatchEvent(
+      new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text);
+  // Rows are trimmed, so the blanks at their ends are not to be compared.
+  await waitForScreen(page, (screen) => screen.replace(/\s/g, '').endsWith('lookatlookattheend!'),
+    'the end of the paste on the line');
+  const elapsed = Date.now() - start;
+  assert.ok(elapsed < 1000, `${elapsed} ms`);
+  await perform(page, ['[Enter]']);
+  await waitForLastRow(page, PROMPT.trimEnd());
+  const commands = (await download(page, '#save-commands')).body.toString('utf8');
+  assert.equal(commands, text + '\n');
+  await game.close();
+});
+
+test('a wide character that does not fit at the end of a row goes to the next, cursor and all',
+  async () => {
+    const game = await openGame(session);
+    const { page } = game;
+    const columns = await page.evaluate(() =>
+      Number(document.getElementById('terminal').dataset.columns));
+    // One column is left on the prompt's row for the emoji, which takes two.
+    const filler = 'x'.repeat(columns - PROMPT.length - 1);
+    await perform(page, [filler, '🙂a']);
+    await waitForScreen(page, (text) => text.endsWith(`${PROMPT}${filler}\n🙂a`), 'the wrap');
+    await perform(page, ['[ArrowLeft]', '[ArrowLeft]']);
+    await page.waitForFunction(() => document.querySelector('.xterm-rows .xterm-cursor')
+      ?.textContent === '🙂');
+    assert.deepEqual(await cursorCell(page), { text: '🙂', column: 0 });
+    await perform(page, ['[ArrowLeft]', 'Y']);
+    // The x typed at the end of the first row pushes the emoji on, and it still does not fit.
+    await waitForScreen(page, (text) => text.endsWith(`${PROMPT}${filler.slice(1)}Yx\n🙂a`),
+      'the line redrawn');
+    await perform(page, ['[Enter]']);
+    await waitForLastRow(page, PROMPT.trimEnd());
+    await game.close();
+  });

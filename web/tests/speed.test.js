@@ -41,7 +41,8 @@ test('the game\'s WebAssembly is under 300 KB, inside a script the page loads', 
   assert.deepEqual([...wasm.subarray(0, 4)], [0x00, 0x61, 0x73, 0x6d], 'a WebAssembly module');
   assert.ok(wasm.length < 300 * 1024, `${wasm.length} bytes`);
   report.sizes = { 'starveling.wasm (inside starveling.js)': wasm.length };
-  for (const file of ['starveling.js', 'session.js', 'page.js', 'xterm.js', 'index.html', 'page.css', 'xterm.css'])
+  for (const file of ['starveling.js', 'session.js', 'keeping.js', 'screen.js', 'page.js', 'xterm.js',
+    'addon-fit.js', 'addon-unicode11.js', 'index.html', 'page.css', 'xterm.css'])
     report.sizes[file] = fs.statSync(path.join(SITE, file)).size;
 });
 
@@ -58,6 +59,36 @@ test('the page shows its first prompt within a second of being opened', async ()
   report.firstPromptMs = { median: median(times), slowest: Math.max(...times) };
   assert.ok(median(times) < 1000, `first prompt after ${times.join(', ')} ms`);
 });
+
+test('a game of 1,000 lines kept from the last visit is back on the screen within a second',
+  async () => {
+    // The replay's first thousand lines, kept as the page keeps a game.
+    const commands = fs.readFileSync(COMMANDS, 'utf8').split('\n').slice(0, 1000)
+      .map((line) => line + '\n').join('');
+    const kept = JSON.stringify({ commands, ended: false });
+    const times = [];
+    for (let round = 0; round < ROUNDS; round++) {
+      const context = await session.browser.newContext();
+      await context.addInitScript((game) => {
+        if (!localStorage.getItem('starveling.game')) localStorage.setItem('starveling.game', game);
+      }, kept);
+      const game = await openGame(session, session.address, {
+        context,
+        ready: (text) => text.includes('[life:') && text.trimEnd().endsWith(']>'),
+      });
+      await game.page.waitForFunction(() =>
+        document.getElementById('status').textContent === 'Game restored.');
+      times.push(await game.page.evaluate(() => performance.now()));
+      const saved = await game.page.evaluate(() => localStorage.getItem('starveling.game'));
+      assert.equal(JSON.parse(saved).commands, commands);
+      await game.close();
+      await context.close();
+    }
+    console.log(`restored after ${times.map((time) => time.toFixed(1)).join(', ')} ms`);
+    report.restoredFirstPromptMs =
+      { lines: 1000, median: median(times), slowest: Math.max(...times) };
+    assert.ok(median(times) < 1000, `restored after ${times.join(', ')} ms`);
+  });
 
 // The page's own way of playing a line, each round on a fresh instance of the game: the line's
 // bytes into the glue, the step, the size of what it printed.
