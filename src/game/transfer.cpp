@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,7 @@ bool move_every_item(ItemPile& source, ItemPile& destination, std::string_view n
     std::vector<bool> leaves(source.items.size(), false);
     std::vector<Item> received;
     received.reserve(taken.size() + destination.items.size());
-    for (auto p = taken.rbegin(); p != taken.rend(); ++p) received.push_back(source.items[*p]);
+    for (int p : std::ranges::reverse_view(taken)) received.push_back(source.items[p]);
     received.insert(received.end(), destination.items.begin(), destination.items.end());
     for (int p : taken) {
         moved.push_back(item_full_name(source.items[p], false));
