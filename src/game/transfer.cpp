@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -27,7 +26,7 @@ bool move_every_item(ItemPile& source, ItemPile& destination, std::string_view n
     std::vector<bool> leaves(source.items.size(), false);
     std::vector<Item> received;
     received.reserve(taken.size() + destination.items.size());
-    for (int p : std::ranges::reverse_view(taken)) received.push_back(source.items[p]);
+    for (std::size_t i = taken.size(); i-- > 0;) received.push_back(source.items[taken[i]]);
     received.insert(received.end(), destination.items.begin(), destination.items.end());
     for (int p : taken) {
         moved.push_back(item_full_name(source.items[p], false));
