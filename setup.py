@@ -10,10 +10,11 @@ from setuptools import setup
 with open("CMakeLists.txt", encoding="utf-8") as cmake:
     VERSION = re.search(r"project\(starveling VERSION ([0-9.]+)", cmake.read()).group(1)
 
-# Without line editing: a module reads no terminal, so it needs no libedit.
+# The floors without the terminal front: a module reads no terminal, so it needs no libedit.
 extension = Pybind11Extension(
     "starveling._game",
-    ["python/module.cpp"] + sorted(glob.glob("src/*/*.cpp")),
+    ["python/module.cpp"]
+    + sorted(path for path in glob.glob("src/*/*.cpp") if not path.startswith("src/terminal/")),
     include_dirs=["src"],
     cxx_std=20,
     # The game's arithmetic is exact to the last bit, as in the CMake build.

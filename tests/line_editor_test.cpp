@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/line_editor.h"
+#include "control/line_history.h"
+#include "control/tab_press.h"
+#include "core/utf8.h"
+#include "terminal/editor.h"
 
 namespace starveling::testing {
 namespace {
@@ -182,41 +185,45 @@ bool same_action(const struct sigaction& a, const struct sigaction& b)
 }
 
 // The editor started and stopped in this process, on a pseudo-terminal put
-// in place of standard input and output: nothing it changed outlives it.
+// in place of standard input and output: nothing it changed outlives it. It
+// starts from the C locale, whose character type is not the editor's own, and
+// from the editor's own C.UTF-8.
 TEST(Editor, LeavesSignalsAndTheLocaleAsItFoundThem)
 {
-    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    std::fflush(stdout);
-    int saved_in = ::dup(STDIN_FILENO), saved_out = ::dup(STDOUT_FILENO);
-    ::dup2(terminal, STDIN_FILENO);
-    ::dup2(terminal, STDOUT_FILENO);
+    for (std::string locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        std::fflush(stdout);
+        int saved_in = ::dup(STDIN_FILENO), saved_out = ::dup(STDOUT_FILENO);
+        ::dup2(terminal, STDIN_FILENO);
+        ::dup2(terminal, STDOUT_FILENO);
 
-    // Another character type than the C locale's, and than the editor's own would be.
-    const char* before_locale = std::setlocale(LC_CTYPE, "C.UTF-8");
-    std::vector<struct sigaction> before(NSIG);
-    for (int signo = 1; signo < NSIG; ++signo) ::sigaction(signo, nullptr, &before[signo]);
-    bool started = line_editor_start(offers_north);
-    line_editor_stop();
-    std::vector<struct sigaction> after(NSIG);
-    for (int signo = 1; signo < NSIG; ++signo) ::sigaction(signo, nullptr, &after[signo]);
-    std::string after_locale = std::setlocale(LC_CTYPE, nullptr);
+        const char* before_locale = std::setlocale(LC_CTYPE, locale.c_str());
+        std::vector<struct sigaction> before(NSIG);
+        for (int signo = 1; signo < NSIG; ++signo) ::sigaction(signo, nullptr, &before[signo]);
+        bool started = line_editor_start(offers_north);
+        line_editor_stop();
+        std::vector<struct sigaction> after(NSIG);
+        for (int signo = 1; signo < NSIG; ++signo) ::sigaction(signo, nullptr, &after[signo]);
+        std::string after_locale = std::setlocale(LC_CTYPE, nullptr);
 
-    std::fflush(stdout);
-    ::dup2(saved_in, STDIN_FILENO);
-    ::dup2(saved_out, STDOUT_FILENO);
-    for (int fd : {saved_in, saved_out, terminal, master}) ::close(fd);
-    std::setlocale(LC_CTYPE, "C");
+        std::fflush(stdout);
+        ::dup2(saved_in, STDIN_FILENO);
+        ::dup2(saved_out, STDOUT_FILENO);
+        for (int fd : {saved_in, saved_out, terminal, master}) ::close(fd);
+        std::setlocale(LC_CTYPE, "C");
 
-    EXPECT_TRUE(started);
-    for (int signo = 1; signo < NSIG; ++signo)
-        EXPECT_TRUE(same_action(before[signo], after[signo])) << "signal " << signo;
-    ASSERT_NE(before_locale, nullptr) << "this system has no C.UTF-8";
-    EXPECT_EQ(after_locale, "C.UTF-8");
+        EXPECT_TRUE(started);
+        for (int signo = 1; signo < NSIG; ++signo)
+            EXPECT_TRUE(same_action(before[signo], after[signo])) << "signal " << signo;
+        ASSERT_NE(before_locale, nullptr) << "this system has no " << locale;
+        EXPECT_EQ(after_locale, locale);
+    }
 }
 #endif
 

@@ -1,4 +1,5 @@
-// The page's way into the game: a line in, the game's bytes out, and what Tab makes of a line.
+// The page's way into the game: a line in, the game's bytes out, what Tab makes of a line, and
+// the lines typed before.
 // The page writes a line's UTF-8 bytes into the line buffer and passes their count to the
 // function that reads them; what the game printed, or what Tab found, waits in the result until
 // the next call.
@@ -8,10 +9,10 @@
 #include <string_view>
 #include <utility>
 
-#include "control/completion.h"
+#include "control/line_history.h"
 #include "control/session.h"
+#include "control/tab_press.h"
 #include "core/console.h"
-#include "core/line_editor.h"
 
 namespace starveling {
 
@@ -19,13 +20,18 @@ namespace {
 
 std::string line_buffer;
 std::string result;
+// What the page's editor carries between keys, by the rules the terminal's editor follows too.
+TabMemory tab;
+LineHistory history;
 
 // Copied into the result, which keeps its room, and the console's own room kept as well: a line
-// at a time, the game's output then costs no allocation.
+// at a time, the game's output then costs no allocation. Output ends a line, so the next Tab
+// starts afresh.
 void take_output()
 {
     result.assign(console_peek_output());
     console_clear_output();
+    tab = TabMemory{};
 }
 
 }  // namespace
@@ -57,6 +63,7 @@ void web_new_game()
     console_capture();
     SavedGame fresh;
     swap_active_game(fresh);
+    history = LineHistory{};
     session_start();
     take_output();
 }
@@ -78,18 +85,36 @@ void web_end_input()
 
 int web_over() { return session_over() ? 1 : 0; }
 
-// Tab on the first `size` bytes of the line buffer, the text before the cursor. Returns how
-// many candidates there are; the result is the text Tab inserts (empty when the common part is
-// typed already), a line feed, and the candidates listed in the terminal's columns.
-std::size_t web_complete(std::size_t size, std::size_t columns)
+// Tab on the line in the first `size` bytes of the line buffer, the cursor at byte `cursor`, in
+// a terminal `columns` wide. The result is the text to insert at the cursor, a line feed, and
+// the listing to show below the line (empty for none); returns 1 when the bell rings.
+int web_tab(std::size_t size, std::size_t cursor, std::size_t columns)
 {
-    std::string_view typed(line_buffer.data(), size);
-    Completions found = complete_command(typed);
-    const std::size_t count = found.candidates.size();
-    result = tab_insertion(found, typed);
+    TabAnswer answer = press_tab(tab, std::string_view(line_buffer.data(), size), cursor, columns);
+    result.assign(answer.insert);
     result += '\n';
-    if (count > 1) result += tab_listing(std::move(found.candidates), columns);
-    return count;
+    result += answer.listing;
+    return answer.bell ? 1 : 0;
+}
+
+// The line was dropped (Ctrl-C): a new one starts, for Tab too.
+void web_forget_tab() { tab = TabMemory{}; }
+
+// The first `size` bytes of the line buffer, a line just entered, into this game's history.
+void web_remember_line(std::size_t size)
+{
+    remember_line(history, std::string_view(line_buffer.data(), size));
+}
+
+std::size_t web_history_count() { return history.lines.size(); }
+
+// The result is the history's line at `index`, oldest first.
+void web_history_line(std::size_t index)
+{
+    if (index < history.lines.size())
+        result.assign(history.lines[index]);
+    else
+        result.clear();
 }
 
 }  // extern "C"

@@ -4,7 +4,6 @@
 'use strict';
 
 (function () {
-  const HISTORY_SIZE = 1000;
   // A key pressed within this long of the last one is still typing, not a choice of a button.
   const TYPING_PAUSE_MS = 500;
   const GAME_OVER = 'The game is over. New game starts another.';
@@ -83,12 +82,10 @@
   let cursor = 0;
   let cursorRow = 0;  // rows between the prompt's row and the cursor's
   let pending = '';   // what the editor writes next, sent in one piece
-  // History: this game's lines, oldest first; while browsing, the line typed before it began.
-  let history = [];
+  // While browsing the game's history (which the game keeps): the place in it, and the line
+  // typed before browsing began.
   let browsing = -1;
   let typedBeforeBrowsing = [];
-  // The line as the last Tab left it: a second Tab on it lists the candidates.
-  let tab = { text: '', cursor: 0, listable: false };
 
   function showStatus() {
     controls.status.textContent = [gameNews, keepingNews].filter((news) => news !== '').join(' ');
@@ -136,7 +133,6 @@
     line = [];
     cursor = 0;
     cursorRow = 0;
-    tab.listable = false;
     browsing = -1;
     if (game.over()) endGame();
   }
@@ -224,48 +220,30 @@
     return Math.max(at + 1, 0);
   }
 
-  function remember(text) {
-    if (text === '' || history[history.length - 1] === text) return;
-    history.push(text);
-    if (history.length > HISTORY_SIZE) history.shift();
-  }
-
   function browse(step) {
+    const count = game.historyCount();
     if (step < 0) {
-      if (history.length === 0 || browsing === 0) return bell();
+      if (count === 0 || browsing === 0) return bell();
       if (browsing < 0) typedBeforeBrowsing = line;
-      browsing = browsing < 0 ? history.length - 1 : browsing - 1;
+      browsing = browsing < 0 ? count - 1 : browsing - 1;
     } else {
       if (browsing < 0) return redraw();
-      browsing = browsing + 1 < history.length ? browsing + 1 : -1;
+      browsing = browsing + 1 < count ? browsing + 1 : -1;
     }
-    const chars = browsing < 0 ? typedBeforeBrowsing : Array.from(history[browsing]);
+    const chars = browsing < 0 ? typedBeforeBrowsing : Array.from(game.historyLine(browsing));
     setLine(chars.slice(), chars.length);
   }
 
-  function rememberTab(listable) {
-    tab = { text: line.join(''), cursor, listable };
-  }
-
+  // The game says what Tab does; the page draws it.
   function complete() {
-    const found = game.complete(line.slice(0, cursor).join(''), term.cols);
-    if (found.count === 0) {
-      tab.listable = false;
-      return bell();
-    }
-    const several = found.count > 1;
-    if (found.insert !== '') {
-      insert(found.insert);
-      return rememberTab(several);
-    }
-    if (!several) return;
-    if (tab.listable && tab.text === line.join('') && tab.cursor === cursor) {
-      write('\n' + found.listing);
+    const answer = game.tab(line, cursor, term.cols);
+    if (answer.insert !== '') insert(answer.insert);
+    if (answer.listing !== '') {
+      write('\n' + answer.listing);
       cursorRow = 0;
-      return redraw();
+      redraw();
     }
-    rememberTab(true);
-    bell();
+    if (answer.bell) bell();
   }
 
   function dropLine() {
@@ -275,14 +253,14 @@
     cursor = 0;
     cursorRow = 0;
     browsing = -1;
-    tab.listable = false;
+    game.forgetTab();
   }
 
   function enter() {
     const text = line.join('');
     moveTo(line.length);
     write('\n');
-    remember(text);
+    game.remember(text);
     played.push(text);
     unkept = true;
     if (gameNews !== '') tell('');
@@ -431,7 +409,6 @@
     played = [];
     endedInput = false;
     printed = [];
-    history = [];
     over = false;
     unkept = true;
     tell('');

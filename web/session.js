@@ -44,15 +44,32 @@ const StarvelingSession = (function () {
       output,
       outputSize() { return module._web_result_size(); },
       over() { return module._web_over() !== 0; },
-      // What Tab makes of the text before the cursor: how many candidates, the text to insert
-      // and their listing in the terminal's columns.
-      complete(before, columns) {
-        const size = put(before);
-        if (size < 0) return { count: 0, insert: '', listing: '' };
-        const count = module._web_complete(size, columns);
+      // Tab on the line with the cursor before character `cursor` of `chars` (one string a
+      // character): the text to insert there, the listing to show below the line, the bell.
+      // A line the memory cannot hold gets the bell alone.
+      tab(chars, cursor, columns) {
+        let at = 0;
+        for (const ch of chars.slice(0, cursor)) {
+          const code = ch.codePointAt(0);
+          at += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        }
+        const size = put(chars.join(''));
+        if (size < 0) return { insert: '', listing: '', bell: true };
+        const bell = module._web_tab(size, at, columns) !== 0;
         const text = decoder.decode(output());
         const end = text.indexOf('\n');
-        return { count, insert: text.slice(0, end), listing: text.slice(end + 1) };
+        return { insert: text.slice(0, end), listing: text.slice(end + 1), bell };
+      },
+      forgetTab() { module._web_forget_tab(); },
+      // This game's lines typed before, oldest first.
+      remember(text) {
+        const size = put(text);
+        if (size >= 0) module._web_remember_line(size);
+      },
+      historyCount() { return module._web_history_count(); },
+      historyLine(index) {
+        module._web_history_line(index);
+        return decoder.decode(output());
       },
     };
   }

@@ -6,11 +6,17 @@
 #include <string_view>
 #include <vector>
 
-#include "core/line_editor.h"
 #include "items/catalogue.h"
 #include "items/matching.h"
 
 namespace starveling {
+
+// What Tab may make of the text before the cursor: each candidate replaces the
+// text from `start` on.
+struct Completions {
+    std::size_t start = 0;
+    std::vector<std::string> candidates;
+};
 
 // The candidates for the text before the cursor. It reads the game and never
 // changes it: no cell is made, no number drawn, no life spent.

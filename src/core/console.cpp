@@ -25,9 +25,9 @@ struct Console {
     std::string input;
     std::size_t input_pos = 0;
     bool input_done = false;
-    bool editing = false;
+    LineReader reader = nullptr;
     std::string prompt;
-    std::string edited;  // the last edited line, which the line read views
+    std::string edited;  // the last line the reader gave, which the line read views
 };
 
 Console console;
@@ -90,11 +90,11 @@ bool fill_input()
     return got > 0;
 }
 
-// The editor shows the prompt itself, after everything written before it.
+// The reader shows the prompt itself, after everything written before it.
 bool read_edited_line(std::string_view& line)
 {
     write_pending();
-    if (console.failed || !line_editor_read(console.prompt, console.edited)) return false;
+    if (console.failed || !console.reader(console.prompt, console.edited)) return false;
     line = console.edited;
     return true;
 }
@@ -143,7 +143,7 @@ int out_format(const char* format, ...)
 
 void out_prompt(std::string_view prompt)
 {
-    if (console.editing)
+    if (console.reader != nullptr)
         console.prompt = prompt;
     else
         out_text(prompt);
@@ -169,7 +169,7 @@ bool console_flush_before_read()
 
 bool console_read_line(std::string_view& line)
 {
-    if (console.editing) return read_edited_line(line);
+    if (console.reader != nullptr) return read_edited_line(line);
     for (std::size_t scanned = console.input_pos;;) {
         const char* begin = console.input.data() + console.input_pos;
         const void* end =
@@ -195,18 +195,7 @@ bool console_read_line(std::string_view& line)
     }
 }
 
-bool console_edit_lines(Completer completer)
-{
-    if (console.capturing || console.editing || !terminal_can_edit()) return false;
-    console.editing = line_editor_start(completer);
-    return console.editing;
-}
-
-void console_stop_editing()
-{
-    if (console.editing) line_editor_stop();
-    console.editing = false;
-}
+void console_read_lines_with(LineReader reader) { console.reader = reader; }
 
 void console_hold_window()
 {

@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/line_editor.h"
-
 namespace starveling {
 
 // Text is collected here and reaches the kernel in three places only:
@@ -21,8 +19,8 @@ void out_line(std::string_view text);
 // Formats with snprintf; never pass player text as the format, print it with out_text.
 int out_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The text a read waits behind. Written like any other output, except while
-// lines are edited: then it is the editor's prompt, redrawn with the line.
+// The text a read waits behind. Written like any other output, except while a
+// front reads the lines: then it is that reader's prompt (an editor redraws it with the line).
 void out_prompt(std::string_view prompt);
 
 // Returns false once any write to standard output has failed.
@@ -41,12 +39,12 @@ bool console_failed();
 // as well.
 bool console_read_line(std::string_view& line);
 
-// From now on lines are read through the line editor, if standard input and
-// output are a terminal that can edit; otherwise nothing changes at all.
-// Returns whether lines are now edited.
-bool console_edit_lines(Completer completer);
-// Gives the terminal back as it was; the game's last act before it exits.
-void console_stop_editing();
+// A front that reads lines itself (the terminal's line editor): given the prompt, it shows it,
+// reads one line without its line end and returns true, or returns false at the end of input.
+// From console_read_lines_with on, console_read_line reads through it, after writing out
+// everything before; nullptr gives the console its own reading back.
+using LineReader = bool (*)(std::string_view prompt, std::string& line);
+void console_read_lines_with(LineReader reader);
 
 // A console window that closes with the game would take the report with it before anyone
 // could read it: there, waits for Enter. Elsewhere returns at once.

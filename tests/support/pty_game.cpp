@@ -164,6 +164,21 @@ void PtyGame::type(std::string_view keys)
     }
 }
 
+void PtyGame::paste(std::string_view keys)
+{
+    std::size_t mark = screen_.size();
+    int flags = ::fcntl(keys_, F_GETFL);
+    ::fcntl(keys_, F_SETFL, flags | O_NONBLOCK);
+    Clock::time_point deadline = Clock::now() + PATIENCE * 6;
+    while (!keys.empty() && Clock::now() < deadline) {
+        ssize_t written = ::write(keys_, keys.data(), std::min<std::size_t>(keys.size(), 512));
+        if (written > 0) keys.remove_prefix(static_cast<std::size_t>(written));
+        read_some(std::chrono::milliseconds(written > 0 ? 0 : 1));
+    }
+    ::fcntl(keys_, F_SETFL, flags);
+    mark_ = mark;
+}
+
 void PtyGame::end_input()
 {
     if (keys_ != master_) close_fd(keys_);
@@ -276,6 +291,24 @@ std::string PtyGame::stderr_text()
     for (ssize_t got; (got = ::read(errors_, buffer, sizeof buffer)) > 0;)
         text.append(buffer, static_cast<std::size_t>(got));
     return text;
+}
+
+void PtyGame::steal_input()
+{
+    pollfd polled{slave_, POLLIN, 0};
+    if (::poll(&polled, 1, 20) != 1) return;
+    char buffer[256];
+    ::fcntl(slave_, F_SETFL, ::fcntl(slave_, F_GETFL) | O_NONBLOCK);
+    while (::read(slave_, buffer, sizeof buffer) > 0) {
+    }
+    ::fcntl(slave_, F_SETFL, ::fcntl(slave_, F_GETFL) & ~O_NONBLOCK);
+}
+
+void PtyGame::read_a_little(std::size_t bytes)
+{
+    std::string buffer(bytes, '\0');
+    ssize_t got = ::read(output_, buffer.data(), buffer.size());
+    if (got > 0) screen_.append(buffer.data(), static_cast<std::size_t>(got));
 }
 
 void PtyGame::set_mode(const termios& mode) { ::tcsetattr(slave_, TCSANOW, &mode); }

@@ -42,6 +42,8 @@ public:
     PtyGame& operator=(const PtyGame&) = delete;
 
     void type(std::string_view keys);
+    // The same for a paste too long for the terminal's buffers: the screen is read meanwhile.
+    void paste(std::string_view keys);
     void end_input();
     // Waits until the text shows up in what the game wrote since the last
     // type(); false if the game exits or a few seconds pass first.
@@ -68,6 +70,15 @@ public:
     // After wait_exit, the signal that ended the game, or 0.
     int exit_signal() const;
     std::string stderr_text();
+    // The game itself, for what /proc says of it.
+    pid_t pid() const { return game_pid_; }
+    // As another reader of the terminal does: takes whatever keys are waiting before the game
+    // reads them.
+    void steal_input();
+    // Nothing of the screen is read until wait_exit or a wait, so the terminal's output fills
+    // up; read_a_little then makes room for a few bytes.
+    void stop_reading() {}
+    void read_a_little(std::size_t bytes);
 
     // The terminal's mode as the game found it, and as it is now.
     const termios& starting_mode() const { return starting_mode_; }
