@@ -13,7 +13,7 @@ with open("CMakeLists.txt", encoding="utf-8") as cmake:
 # The floors without the terminal front: a module reads no terminal, so it needs no libedit.
 extension = Pybind11Extension(
     "starveling._game",
-    ["python/module.cpp"]
+    ["python/module.cpp", "python/arrays.cpp"]
     + sorted(path for path in glob.glob("src/*/*.cpp") if not path.startswith("src/terminal/")),
     include_dirs=["src"],
     cxx_std=20,
@@ -26,6 +26,8 @@ setup(
     version=VERSION,
     packages=["starveling"],
     package_dir={"": "python"},
+    # The types of the compiled part, for editors and type checkers.
+    package_data={"starveling": ["py.typed", "*.pyi"]},
     ext_modules=[extension],
     cmdclass={"build_ext": build_ext},
 )

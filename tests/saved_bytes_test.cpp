@@ -257,6 +257,7 @@ TEST_F(SavedBytes, TheEdgesOfWhatAGameReachesAreRead)
         {"all the wood a game's chests give", {.coin = GAME_COIN_LIMITS[5]}},
         {"a burst chest", {.strength = -1.0f}},
         {"a new chest", {.strength = 1.0f}},
+        {"another world's game", {.trailer = std::string("\7\0\0\0", 4)}},
         {"a chunk as far as a view beyond the walk reaches",
          {.chunk_count = 2, .chunk_after = std::uint64_t{1} << 32}},  // (16, 1): 17 of 26
     };
@@ -287,7 +288,10 @@ TEST_F(SavedBytes, AnythingElseIsRefusedSayingWhy)
         {{.checksum_right = false},
          "the checksum does not match: the bytes were changed or cut short"},
         {{.cut = 1}, "the bytes end before the saved game does"},
-        {{.trailer = std::string(1, '\0')}, "bytes follow the end of the saved game"},
+        {{.trailer = std::string(1, '\1')}, "the bytes end before the saved game does"},
+        {{.trailer = std::string(4, '\0')},
+         "a world number of 0, which is written by leaving it out"},
+        {{.trailer = std::string("\1\0\0\0\0", 5)}, "bytes follow the end of the saved game"},
         {{.over = 2}, "whether the game is over is neither yes nor no"},
         {{.exit_code = 2}, "an exit code the game never gives"},
         {{.exit_code = 1}, "an exit code the game never gives"},
@@ -300,7 +304,7 @@ TEST_F(SavedBytes, AnythingElseIsRefusedSayingWhy)
         {{.life = START_LIFE - 1}, "the player stands farther than the life spent can walk"},
         {{.x = most}, "the player stands farther than the life spent can walk"},
         {{.x = 2, .y = 2}, "the cells around the player are missing: no look view made them"},
-        {{.wall = ROCK}, "the player stands in rock"},
+        {{.wall = ROCK_WALL}, "the player stands in rock"},
         {{.coin = -1}, "a coin count is below zero"},
         {{.coin = GAME_COIN_LIMITS[5] + 1}, "a pile holds more coins than a game can"},
         {{.coin = most}, "a pile holds more coins than a game can"},

@@ -34,3 +34,14 @@ def test_a_bot_plays_a_whole_game_and_reaches_what_readme_quotes(bot, console_pr
     readme = (SOURCE / "README.md").read_text()
     quoted = "\n".join("    " + line for line in run.stdout.splitlines()) + "\n"
     assert quoted in readme, f"README does not quote what {bot} reaches:\n{run.stdout}"
+
+
+def test_the_array_learner_beats_chance_and_reaches_what_readme_quotes():
+    run = run_bot([str(SOURCE / "examples" / "array_learner.py")])
+    assert run.returncode == 0, run.stderr
+    scores = run.stdout.splitlines()[-2:]
+    learned, chance = (float(re.search(r": (\d+\.\d\d) gold", line).group(1)) for line in scores)
+    assert scores[0].startswith("learned policy") and scores[1].startswith("random policy")
+    assert learned > 3 * chance
+    quoted = "".join("    " + line + "\n" for line in scores)
+    assert quoted in (SOURCE / "README.md").read_text(), run.stdout

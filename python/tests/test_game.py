@@ -135,7 +135,7 @@ def test_bytes_that_are_no_utf8_are_kept_in_text():
     (b"\n", ValueError),
     ("look\nn", ValueError),
     (None, TypeError),
-    (7, TypeError),
+    (7.0, TypeError),  # an int is a slot of ACTIONS (test_arrays.py)
     (bytearray(b"n"), TypeError),
     (["n"], TypeError),
 ])

@@ -315,37 +315,61 @@ std::vector<std::string> coin_names(const ItemPile& pile, int kind, std::string_
     return names;
 }
 
+namespace {
+
+// The index is that of the pile, so that naming every item is not a search
+// of the pile per item.
+std::optional<std::string> item_thing_name(const ItemPile& pile, const ItemNameIndex& index,
+                                           std::size_t p)
+{
+    auto picks = [&](std::string_view name) {
+        return match_item_indexed(index, name) == static_cast<int>(p) &&
+               match_coin_kind(pile, name, false, 0) == NOT_FOUND;
+    };
+    for (int form : forms_fullest_first()) {
+        std::int32_t rank = rank_in_form(index, pile, p, form);
+        std::string name = rank == 1 ? item_name_form(pile.items[p], form)
+                                     : counted_name(pile.items[p], form, rank);
+        if (picks(name)) return name;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> coin_thing_name(const ItemPile& pile, int kind)
+{
+    auto picks = [&](std::string_view name) {
+        return match_coin_kind(pile, name, false, 0) == kind &&
+               match_item(pile, name, false, 0) == NOT_FOUND;
+    };
+    return first_going_on(coin_names(pile, kind, "", pile.coins[kind] == 1), "", picks);
+}
+
+}  // namespace
+
 // Only the first name that picks the thing is built: a program asks for these
 // before every step.
 std::vector<std::string> thing_names(const ItemPile& pile)
 {
     std::vector<std::string> names;
     const ItemNameIndex index = index_item_names(pile);
-    for (std::size_t p = 0; p < pile.items.size(); ++p) {
-        auto picks = [&](std::string_view name) {
-            return match_item_indexed(index, name) == static_cast<int>(p) &&
-                   match_coin_kind(pile, name, false, 0) == NOT_FOUND;
-        };
-        for (int form : forms_fullest_first()) {
-            std::int32_t rank = rank_in_form(index, pile, p, form);
-            std::string name = rank == 1 ? item_name_form(pile.items[p], form)
-                                         : counted_name(pile.items[p], form, rank);
-            if (!picks(name)) continue;
-            names.push_back(std::move(name));
-            break;
-        }
-    }
+    for (std::size_t p = 0; p < pile.items.size(); ++p)
+        if (auto name = item_thing_name(pile, index, p)) names.push_back(std::move(*name));
+    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind)
+        if (pile.coins[kind] > 0)
+            if (auto name = coin_thing_name(pile, kind)) names.push_back(std::move(*name));
+    return names;
+}
+
+std::optional<std::string> thing_name(const ItemPile& pile, std::size_t j)
+{
+    if (j < pile.items.size()) return item_thing_name(pile, index_item_names(pile), j);
+    j -= pile.items.size();
     for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
         if (pile.coins[kind] <= 0) continue;
-        auto picks = [&](std::string_view name) {
-            return match_coin_kind(pile, name, false, 0) == kind &&
-                   match_item(pile, name, false, 0) == NOT_FOUND;
-        };
-        if (auto name =
-                first_going_on(coin_names(pile, kind, "", pile.coins[kind] == 1), "", picks))
-            names.push_back(std::move(*name));
+        if (j == 0) return coin_thing_name(pile, kind);
+        --j;
     }
-    return names;
+    return std::nullopt;
 }
 
 Completions complete_command(std::string_view typed)

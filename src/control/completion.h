@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +38,8 @@ std::vector<std::string> coin_names(const ItemPile& pile, int kind, std::string_
 // thing and no other: the items in pile order, then the heaps of coins in the
 // order of their kinds.
 std::vector<std::string> thing_names(const ItemPile& pile);
+// The name of the j-th thing in that order, of the items and then the heaps,
+// alone: nothing past the last thing, or for a thing that no name picks.
+std::optional<std::string> thing_name(const ItemPile& pile, std::size_t j);
 
 }  // namespace starveling

@@ -9,6 +9,7 @@
 
 #include "control/actions.h"
 #include "control/commands.h"
+#include "control/completion.h"
 #include "core/bytes.h"
 #include "core/checksum.h"
 #include "core/console.h"
@@ -118,6 +119,12 @@ std::vector<std::string> session_actions()
     return valid_actions();
 }
 
+std::vector<std::string> session_completions(std::string_view typed)
+{
+    if (active_session.over) return {};
+    return complete_command(typed).candidates;
+}
+
 // A failed write to the console ends the game too, since nobody can read it any
 // more and it must not run on unseen.
 int command_loop()
@@ -160,6 +167,9 @@ std::string saved_game_bytes(const SavedGame& saved)
     put_u32(out, over ? 1 : 0);
     put_i32(out, exit_code);
     put_game_state(out, saved.state);
+    // Another world's number follows the game; world 0's bytes end before it,
+    // as they did before there were worlds.
+    if (saved.state.maze.world != 0) put_u32(out, saved.state.maze.world);
     std::string checksum;
     put_u32(checksum, crc32(std::string_view(out).substr(SAVED_GAME_MAGIC.size() + 4)));
     out.replace(SAVED_GAME_MAGIC.size(), 4, checksum);
@@ -217,6 +227,12 @@ SavedGameRead saved_game_from_bytes(std::string_view bytes)
     SavedGame saved;
     read_session_fields(reader, saved.session);
     saved.state = read_game_state(reader);
+    if (!reader.failed && !reader.rest.empty()) {
+        saved.state.maze.world = read_u32(reader);
+        // World 0 is written by leaving the number out, so that its bytes are one.
+        if (!reader.failed && saved.state.maze.world == 0)
+            refuse(reader, "a world number of 0, which is written by leaving it out");
+    }
     if (!reader.failed && !reader.rest.empty())
         refuse(reader, "bytes follow the end of the saved game");
     if (reader.failed) {

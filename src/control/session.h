@@ -39,6 +39,9 @@ SessionStanding session_standing();
 // valid_actions() while the game goes on; nothing once it is over, though a
 // game ended by "quit" or by the end of its input still has life left.
 std::vector<std::string> session_actions();
+// What Tab offers for the text before the cursor while the game goes on;
+// nothing once it is over, as there is no prompt to type at.
+std::vector<std::string> session_completions(std::string_view typed);
 
 // Plays one whole game on the console and returns the process exit code: the
 // session, fed by the console's reading and flushing.

@@ -28,6 +28,7 @@ struct Console {
     LineReader reader = nullptr;
     std::string prompt;
     std::string edited;  // the last line the reader gave, which the line read views
+    bool discarding = false;
 };
 
 Console console;
@@ -103,6 +104,7 @@ bool read_edited_line(std::string_view& line)
 
 void out_text(std::string_view text)
 {
+    if (console.discarding) return;
     // Player text can be as long as its line; a copy of it would double the
     // memory the line already takes, so it goes out directly behind what waits.
     if (text.size() >= OUTPUT_HIGH_WATER && !console.capturing) {
@@ -122,6 +124,7 @@ void out_line(std::string_view text)
 
 int out_format(const char* format, ...)
 {
+    if (console.discarding) return 0;
     char small[256];
     va_list args;
     va_start(args, format);
@@ -231,5 +234,9 @@ void console_reset()
     console = Console{};
     console_captured_output.clear();
 }
+
+void console_discard(bool discard) { console.discarding = discard; }
+
+bool console_discarding() { return console.discarding; }
 
 }  // namespace starveling

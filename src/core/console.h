@@ -65,5 +65,10 @@ std::string console_take_output();
 std::string_view console_peek_output();
 void console_clear_output();
 void console_reset();
+// While discarding, output goes nowhere, and the views that only print
+// return as soon as they have done what changes the game: for a program that
+// plays many games and reads none of their text.
+void console_discard(bool discard);
+bool console_discarding();
 
 }  // namespace starveling

@@ -84,7 +84,7 @@ void pry_chest()
 
 void scatter_loot(MazeCell& cell)
 {
-    random_seed(loot_seed(pos_x, pos_y));
+    random_seed(world_seed(loot_seed(pos_x, pos_y), maze.world));
     do {
         if (unit_draw() > COIN_HEAP_ODDS)
             add_coin_heap(cell);

@@ -30,6 +30,13 @@ void put_field(std::string& out, std::uint64_t value) { put_u64(out, value); }
 void put_field(std::string& out, const ItemPile& pile) { put_pile(out, pile); }
 void put_field(std::string& out, const Maze& cells) { put_maze(out, cells); }
 
+template <class Field>
+void swap_field(Field& a, Field& b)
+{
+    std::swap(a, b);
+}
+void swap_field(Maze& a, Maze& b) { swap_mazes(a, b); }
+
 // Each is read with the game so far, and held to what a game reaches (game/reach.h).
 void read_field(ByteReader& reader, std::int32_t& value, const GameState& /*game*/)
 {
@@ -79,8 +86,16 @@ void reset_game_state()
     swap_game_state(fresh);
 }
 
-// The whole record changes hands, so no field can be left behind.
-void swap_game_state(GameState& saved) { std::swap(active_game, saved); }
+// Every field of the list changes hands, so none can be left behind; the
+// default cell is the same in every game. The maze's table changes hands
+// without being moved, which a swap of the whole record would do three times.
+void swap_game_state(GameState& saved)
+{
+    auto active_fields = game_fields(active_game);
+    auto swap_pair = [](auto& active, auto& held) { swap_field(active, held); };
+    visit_each_pair(active_fields, game_fields(saved), swap_pair,
+                    std::make_index_sequence<std::tuple_size_v<decltype(active_fields)>>{});
+}
 
 GameState copy_game_state(const GameState& saved)
 {

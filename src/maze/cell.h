@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/random.h"
 #include "items/catalogue.h"
 
 namespace starveling {
@@ -21,12 +22,12 @@ struct Offset {
 inline constexpr std::array<Offset, 4> direction_offsets{{{0, -1}, {0, 1}, {-1, 0}, {1, 0}}};
 
 // What generation stores in is_wall for rock; every reader tests for nonzero.
-inline constexpr std::int32_t ROCK = 2;
+inline constexpr std::int32_t ROCK_WALL = 2;
 // A chest as generation makes it; each attempt weakens it, and at 0 or below it is gone.
 inline constexpr float NEW_CHEST_STRENGTH = 1.0f;
 
 struct MazeCell {
-    std::int32_t is_wall = 0;  // 0 open, ROCK for rock
+    std::int32_t is_wall = 0;  // 0 open, ROCK_WALL for rock
     std::int32_t adjective = 0;
     float chest_strength = 0.0f;  // above 0: a closed chest
     std::int32_t heading = NORTH;
@@ -50,6 +51,15 @@ inline bool names_closed_chest(const MazeCell& cell, std::string_view name)
 constexpr std::uint32_t cell_seed(std::int32_t x, std::int32_t y)
 {
     return (static_cast<std::uint32_t>(x) << 12) ^ static_cast<std::uint32_t>(y);
+}
+
+// A maze's world is mixed into every seed taken from coordinates, so each
+// world is another maze with the same rules. World 0 leaves the seed as it
+// is: it is the game's own maze.
+constexpr std::uint32_t world_seed(std::uint32_t seed, std::uint32_t world)
+{
+    if (world == 0) return seed;
+    return static_cast<std::uint32_t>(random_mix(std::uint64_t{world} << 32 | seed) >> 32);
 }
 
 }  // namespace starveling

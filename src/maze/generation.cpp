@@ -40,7 +40,7 @@ void draw_adjective(MazeCell& cell)
 void draw_wall(MazeCell& cell, const MazeCell& neighbour, std::int32_t direction)
 {
     double keep_limit = neighbour.heading == direction ? ALONG_HEADING_KEEPS : SIDEWAYS_KEEPS;
-    if (unit_draw() > keep_limit) cell.is_wall = unit_draw() > OPEN_ODDS ? 0 : ROCK;
+    if (unit_draw() > keep_limit) cell.is_wall = unit_draw() > OPEN_ODDS ? 0 : ROCK_WALL;
 }
 
 // The neighbour's first items stay; copies of the drawn item fill the rest.

@@ -90,6 +90,7 @@ Maze copy_maze(const Maze& maze)
         copy.chunks.emplace(key, std::move(made));
     }
     copy.cell_count = maze.cell_count;
+    copy.world = maze.world;
     return copy;
 }
 

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "core/random.h"
 #include "maze/cell.h"
@@ -53,6 +54,8 @@ struct Maze {
     std::unordered_map<std::uint64_t, std::unique_ptr<MazeChunk, MazeChunkDelete>, MazeChunkHash>
         chunks;
     std::size_t cell_count = 0;
+    // Mixed into every cell's seed: see world_seed.
+    std::uint32_t world = 0;
     // The chunks found last, one for each parity of the two chunk coordinates:
     // a view reaches less than a chunk's side in either direction, so all it
     // touches fits in a 2 × 2 block of chunks and is found without hashing.
@@ -62,6 +65,18 @@ struct Maze {
     };
     mutable std::array<Recent, 4> recent{};
 };
+
+// Trades two mazes' cells in constant time; each keeps its recent chunks,
+// which are its own. Naming every member fails to compile when the maze
+// gains one, until it is traded here too.
+inline void swap_mazes(Maze& a, Maze& b) noexcept
+{
+    [[maybe_unused]] auto& [chunks, cell_count, world, recent] = a;
+    chunks.swap(b.chunks);
+    std::swap(cell_count, b.cell_count);
+    std::swap(world, b.world);
+    std::swap(recent, b.recent);
+}
 
 // A maze with cells of its own, equal to the original's; its recent-chunk
 // cache starts empty, which changes how fast it finds a chunk, not what it finds.
@@ -120,7 +135,7 @@ MazeCell& make_cell(Maze& maze, std::int32_t x, std::int32_t y, const MazeCell& 
 inline MazeCell& cell_at(Maze& maze, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
                          std::int32_t direction)
 {
-    random_seed(cell_seed(x, y));
+    random_seed(world_seed(cell_seed(x, y), maze.world));
     MazeChunk* chunk = find_maze_chunk(maze, maze_chunk_key(x, y));
     std::size_t slot = maze_chunk_slot(x, y);
     if (chunk != nullptr && cell_is_present(*chunk, slot)) return chunk->slots[slot].cell;

@@ -43,7 +43,7 @@ MazeCell read_cell(ByteReader& reader, const MazeLimits& limits)
     cell.adjective = read_i32(reader);
     cell.chest_strength = read_f32(reader);
     cell.heading = read_i32(reader);
-    if (cell.is_wall != 0 && cell.is_wall != ROCK)
+    if (cell.is_wall != 0 && cell.is_wall != ROCK_WALL)
         refuse(reader, "a cell is neither open nor rock");
     if (!in_range(cell)) refuse(reader, "a cell's heading or tunnel adjective is out of range");
     // Not a number fails both tests, infinities one of them.

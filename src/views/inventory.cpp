@@ -11,6 +11,7 @@ namespace starveling {
 
 void show_inventory()
 {
+    if (console_discarding()) return;
     double items_total = 0;
     for (const Item& item : inventory.items) {
         out_line(item_full_name(item, false));

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/console.h"
 #include "game/reach.h"
 #include "game/state.h"
 #include "items/naming.h"
@@ -68,14 +69,6 @@ Surroundings reveal()
     return seen;
 }
 
-char glyph_of(const MazeCell& cell)
-{
-    if (cell_is_rock(cell)) return '#';
-    if (has_closed_chest(cell)) return 'c';
-    if (!pile_is_empty(cell.contents) && pile_value(cell.contents) != ext_from_int(0)) return 'i';
-    return '.';
-}
-
 // Positions without a cell stay blank; the player's own shows '@' whatever lies there.
 SidePanel draw_map()
 {
@@ -84,7 +77,7 @@ SidePanel draw_map()
     std::array<char, width * height> glyphs;
     glyphs.fill(' ');
     visit_cells_in(maze, pos_x - MAP_RADIUS_WE, pos_y - MAP_RADIUS_NS, width, height,
-                   [&glyphs](std::size_t i, const MazeCell& cell) { glyphs[i] = glyph_of(cell); });
+                   [&glyphs](std::size_t i, const MazeCell& cell) { glyphs[i] = map_glyph(cell); });
     glyphs[glyphs.size() / 2] = '@';
     SidePanel panel;
     panel.rows.reserve(height);
@@ -147,9 +140,19 @@ void print_cell_lines(SidePanel& panel, const Surroundings& seen)
 
 }  // namespace
 
+char map_glyph(const MazeCell& cell)
+{
+    if (cell_is_rock(cell)) return '#';
+    if (has_closed_chest(cell)) return 'c';
+    if (!pile_is_empty(cell.contents) && pile_value(cell.contents) != ext_from_int(0)) return 'i';
+    return '.';
+}
+
 void show_look_view()
 {
     Surroundings seen = reveal();
+    // Revealing makes cells, and so the maze; the rest only prints.
+    if (console_discarding()) return;
     SidePanel panel = draw_map();
     print_cell_lines(panel, seen);
     finish_panel(panel);

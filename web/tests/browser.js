@@ -104,9 +104,9 @@ async function screenText(page) {
   return (await screenRows(page)).join('\n').replace(/\n+$/, '');
 }
 
-// Waits until the screen satisfies the test, for at most ten seconds.
-async function waitForScreen(page, test, what = 'the expected screen') {
-  const deadline = Date.now() + 10000;
+// Waits until the screen satisfies the test, for ten seconds unless told otherwise.
+async function waitForScreen(page, test, what = 'the expected screen', seconds = 10) {
+  const deadline = Date.now() + seconds * 1000;
   let text = '';
   while (Date.now() < deadline) {
     text = await screenText(page);

@@ -86,8 +86,9 @@ test('a long game comes back whole: its transcript all of it, the screen as it w
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#replay')]);
   await chooser.setFiles(file);
   fs.rmSync(file);
-  // The replay's steps have cost life by its end.
-  await waitForScreen(page, (text) => /\[life:99\d\]>$/.test(text), 'the end of the replay');
+  // The replay's steps have cost life by its end. The terminal draws every row of it, some
+  // tens of thousands, which a busy machine takes a while over.
+  await waitForScreen(page, (text) => /\[life:99\d\]>$/.test(text), 'the end of the replay', 40);
   const before = await saved(page);
   assert.equal(before.commands, script);
   const rows = (await screenRows(page)).join('\n');

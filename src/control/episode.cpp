@@ -1,0 +1,43 @@
+// Episodes: the session's start and line, with the step count and the reward around them.
+#include "control/episode.h"
+
+#include "game/state.h"
+
+namespace starveling {
+
+bool episode_ended(const Episode& episode)
+{
+    return episode.game.session.over || (episode.max_steps && episode.steps >= *episode.max_steps);
+}
+
+SessionStanding episode_restart(Episode& episode)
+{
+    reset_game_state();
+    maze.world = episode.world;
+    session_start();
+    episode.steps = 0;
+    SessionStanding standing = session_standing();
+    episode.worth = standing.worth;
+    return standing;
+}
+
+EpisodeStep episode_play(Episode& episode, std::string_view line)
+{
+    EpisodeStep step{};
+    session_play_line(line);
+    step.standing = session_standing();
+    step.terminated = session_over();
+    step.reward = step.standing.worth - episode.worth;
+    episode.worth = step.standing.worth;
+    ++episode.steps;
+    step.truncated = episode.max_steps && episode.steps >= *episode.max_steps;
+    return step;
+}
+
+void episode_adopted(Episode& episode)
+{
+    episode.worth = session_standing().worth;
+    episode.world = maze.world;
+}
+
+}  // namespace starveling

@@ -1,0 +1,121 @@
+// The pool's loop: one turn per game per step, with everything asked of it read in that turn.
+#include "control/pool.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "core/console.h"
+
+namespace starveling {
+
+namespace {
+
+void write_standing(const PoolOut& out, std::size_t i, const SessionStanding& standing, bool over)
+{
+    if (out.life != nullptr) out.life[i] = standing.life;
+    if (out.x != nullptr) out.x[i] = standing.x;
+    if (out.y != nullptr) out.y[i] = standing.y;
+    if (out.worth != nullptr) out.worth[i] = standing.worth;
+    if (out.survived != nullptr) out.survived[i] = over && standing.survives;
+}
+
+// Inside the game's turn, after it played: its mask, its observation, its text.
+void write_after(Pool& pool, const PoolOut& out, std::size_t i)
+{
+    slot_mask(pool.masks[i]);
+    if (out.masks != nullptr) out.masks[i] = pool.masks[i];
+    if (out.observations != nullptr) observe(out.observations[i]);
+    if (out.texts != nullptr) (*out.texts)[i].assign(console_peek_output());
+    console_clear_output();
+}
+
+void write_restart(Pool& pool, const PoolOut& out, std::size_t i)
+{
+    Episode& episode = pool.episodes[i];
+    EpisodeTurn turn(episode);
+    SessionStanding standing = episode_restart(episode);
+    if (out.reward != nullptr) out.reward[i] = 0;
+    if (out.terminated != nullptr) out.terminated[i] = false;
+    if (out.truncated != nullptr) out.truncated[i] = false;
+    write_standing(out, i, standing, false);
+    write_after(pool, out, i);
+    pool.ended[i] = false;
+}
+
+void check_slots(const Pool& pool, const std::int64_t* slots)
+{
+    for (std::size_t i = 0; i < pool.episodes.size(); ++i) {
+        if (pool.ended[i]) continue;
+        std::int64_t slot = slots[i];
+        if (slot < 0 || slot >= static_cast<std::int64_t>(SLOT_COUNT))
+            throw std::invalid_argument("game " + std::to_string(i) + ": slot " +
+                                        std::to_string(slot) + " is out of range");
+        if (!pool.masks[i][static_cast<std::size_t>(slot)])
+            throw std::invalid_argument("game " + std::to_string(i) + ": slot " +
+                                        std::to_string(slot) + " is masked now");
+    }
+}
+
+void step_one(Pool& pool, std::size_t i, std::size_t slot, const PoolOut& out)
+{
+    Episode& episode = pool.episodes[i];
+    EpisodeTurn turn(episode);
+    std::optional<std::string> line = slot_line(slot);
+    if (!line) throw std::logic_error("a slot the mask allows stands for no line");
+    EpisodeStep step = episode_play(episode, *line);
+    if (out.reward != nullptr) out.reward[i] = step.reward;
+    if (out.terminated != nullptr) out.terminated[i] = step.terminated;
+    if (out.truncated != nullptr) out.truncated[i] = step.truncated;
+    write_standing(out, i, step.standing, step.terminated);
+    write_after(pool, out, i);
+    pool.ended[i] = step.terminated || step.truncated;
+}
+
+}  // namespace
+
+Pool make_pool(std::size_t n, std::optional<std::int64_t> max_steps, std::uint32_t world)
+{
+    Pool pool;
+    pool.episodes.resize(n);
+    for (Episode& episode : pool.episodes) {
+        episode.max_steps = max_steps;
+        episode.world = world;
+    }
+    pool.masks.resize(n);
+    pool.ended.assign(n, true);
+    return pool;
+}
+
+// Without texts wanted, the games print nothing: the views skip their drawing.
+class Quiet {
+public:
+    explicit Quiet(bool quiet) : was_(console_discarding()) { console_discard(quiet); }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+    ~Quiet() { console_discard(was_); }
+
+private:
+    bool was_;
+};
+
+void pool_reset(Pool& pool, const PoolOut& out)
+{
+    if (out.texts != nullptr) out.texts->resize(pool.episodes.size());
+    Quiet quiet(out.texts == nullptr);
+    for (std::size_t i = 0; i < pool.episodes.size(); ++i) write_restart(pool, out, i);
+}
+
+void pool_step(Pool& pool, const std::int64_t* slots, const PoolOut& out)
+{
+    check_slots(pool, slots);
+    if (out.texts != nullptr) out.texts->resize(pool.episodes.size());
+    Quiet quiet(out.texts == nullptr);
+    for (std::size_t i = 0; i < pool.episodes.size(); ++i) {
+        if (pool.ended[i])
+            write_restart(pool, out, i);
+        else
+            step_one(pool, i, static_cast<std::size_t>(slots[i]), out);
+    }
+}
+
+}  // namespace starveling

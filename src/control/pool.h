@@ -1,0 +1,49 @@
+// Many episodes stepped in one call, each started afresh on the step after it ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/episode.h"
+#include "control/slots.h"
+#include "views/observation.h"
+
+namespace starveling {
+
+struct Pool {
+    std::vector<Episode> episodes;
+    // Each game's mask after its last step: what the next step's slot is checked against.
+    std::vector<SlotMask> masks;
+    // Ended on the last step: the next step starts it afresh and plays nothing.
+    std::vector<bool> ended;
+};
+
+// Where a reset or a step writes, n of each (observations and masks by game);
+// a null pointer is not written.
+struct PoolOut {
+    double* reward = nullptr;
+    bool* terminated = nullptr;
+    bool* truncated = nullptr;
+    std::int32_t* life = nullptr;
+    std::int32_t* x = nullptr;
+    std::int32_t* y = nullptr;
+    double* worth = nullptr;
+    bool* survived = nullptr;
+    Observation* observations = nullptr;
+    SlotMask* masks = nullptr;
+    std::vector<std::string>* texts = nullptr;
+};
+
+Pool make_pool(std::size_t n, std::optional<std::int64_t> max_steps, std::uint32_t world);
+// Every game afresh.
+void pool_reset(Pool& pool, const PoolOut& out);
+// The slot of a game that goes on must be one its mask holds; otherwise this
+// throws std::invalid_argument, naming the game, before any game is played.
+// A game that ended on the last step is started afresh instead: its slot is
+// not looked at, and its reward is 0.
+void pool_step(Pool& pool, const std::int64_t* slots, const PoolOut& out);
+
+}  // namespace starveling

@@ -1,0 +1,122 @@
+// The slots read the game as valid_actions() does, without naming anything
+// unless a slot's line is asked for: a mask is wanted at every step.
+#include "control/slots.h"
+
+#include <string_view>
+#include <vector>
+
+#include "control/commands.h"
+#include "control/completion.h"
+#include "control/session.h"
+#include "game/state.h"
+#include "items/matching.h"
+#include "maze/cell.h"
+#include "maze/store.h"
+
+namespace starveling {
+
+namespace {
+
+constexpr std::array<Direction, 4> STEP_SLOTS{NORTH, SOUTH, WEST, EAST};
+constexpr std::size_t OPEN_SLOT = 4;
+constexpr std::size_t GET_ALL_SLOT = 5;
+constexpr std::size_t DROP_ALL_SLOT = 6;
+constexpr std::array<std::string_view, 3> ALWAYS_SLOTS{"l", "i", "quit"};
+constexpr std::size_t FIRST_ALWAYS_SLOT = 7;
+
+const MazeCell& here()
+{
+    static const MazeCell nowhere;
+    const MazeCell* found = find_cell(maze, pos_x, pos_y);
+    return found != nullptr ? *found : nowhere;
+}
+
+// thing_names() gives each thing of a pile one name: each item, then each
+// kind of coin the pile holds.
+std::size_t thing_count(const ItemPile& pile)
+{
+    std::size_t count = pile.items.size();
+    for (std::int32_t coins : pile.coins) count += coins > 0 ? 1 : 0;
+    return count;
+}
+
+std::string joined(std::string_view command, std::string_view name)
+{
+    std::string line(command);
+    line += name;
+    return line;
+}
+
+std::optional<std::string> thing_line(Names names, const ItemPile& pile, std::size_t j)
+{
+    std::optional<std::string> thing = thing_name(pile, j);
+    if (!thing) return std::nullopt;
+    return joined(first_command_naming(names), *thing);
+}
+
+bool can_step(Direction direction)
+{
+    Offset step = direction_offsets[direction];
+    const MazeCell* next = find_cell(maze, pos_x + step.dx, pos_y + step.dy);
+    return next != nullptr && next->is_wall == 0;
+}
+
+bool playing() { return !session_over() && life >= 1; }
+
+}  // namespace
+
+std::string slot_name(std::size_t slot)
+{
+    if (slot < STEP_SLOTS.size()) return std::string(step_command(STEP_SLOTS[slot]));
+    if (slot == OPEN_SLOT) return "open";
+    if (slot == GET_ALL_SLOT) return joined(first_command_naming(Names::LYING_HERE), ALL_WORD);
+    if (slot == DROP_ALL_SLOT) return joined(first_command_naming(Names::CARRIED), ALL_WORD);
+    if (slot < SLOT_FIRST_GET) return std::string(ALWAYS_SLOTS[slot - FIRST_ALWAYS_SLOT]);
+    std::size_t j = (slot - SLOT_FIRST_GET) % SLOT_THINGS;
+    std::string_view command =
+        first_command_naming(slot < SLOT_FIRST_DROP ? Names::LYING_HERE : Names::CARRIED);
+    std::string name = joined(command, "#");
+    name += std::to_string(j);
+    return name;
+}
+
+namespace {
+
+// The fixed slot's test, from what slot_mask reads.
+bool fixed_slot_open(std::size_t slot, const MazeCell& cell)
+{
+    if (slot < STEP_SLOTS.size()) return can_step(STEP_SLOTS[slot]);
+    if (slot == OPEN_SLOT) return has_closed_chest(cell);
+    if (slot == GET_ALL_SLOT) return !pile_is_empty(cell.contents);
+    if (slot == DROP_ALL_SLOT) return !pile_is_empty(inventory);
+    return true;
+}
+
+}  // namespace
+
+void slot_mask(SlotMask& mask)
+{
+    mask.fill(false);
+    if (!playing()) return;
+    const MazeCell& cell = here();
+    for (std::size_t slot = 0; slot < SLOT_FIXED; ++slot) mask[slot] = fixed_slot_open(slot, cell);
+    std::size_t lying = thing_count(cell.contents);
+    std::size_t carried = thing_count(inventory);
+    for (std::size_t j = 0; j < SLOT_THINGS; ++j) {
+        mask[SLOT_FIRST_GET + j] = j < lying;
+        mask[SLOT_FIRST_DROP + j] = j < carried;
+    }
+}
+
+std::optional<std::string> slot_line(std::size_t slot)
+{
+    if (slot >= SLOT_COUNT || !playing()) return std::nullopt;
+    if (slot >= SLOT_FIRST_DROP)
+        return thing_line(Names::CARRIED, inventory, slot - SLOT_FIRST_DROP);
+    if (slot >= SLOT_FIRST_GET)
+        return thing_line(Names::LYING_HERE, here().contents, slot - SLOT_FIRST_GET);
+    if (!fixed_slot_open(slot, here())) return std::nullopt;
+    return slot_name(slot);
+}
+
+}  // namespace starveling

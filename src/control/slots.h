@@ -1,0 +1,31 @@
+// A fixed action space: numbered slots, each naming at most one valid action at any moment.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace starveling {
+
+// The four steps, open, get all, drop all, l, i and quit; then "get" of the
+// j-th thing lying here and "drop" of the j-th thing carried, j below
+// SLOT_THINGS, the things in the order valid_actions() lists them.
+inline constexpr std::size_t SLOT_THINGS = 16;
+inline constexpr std::size_t SLOT_FIXED = 10;
+inline constexpr std::size_t SLOT_FIRST_GET = SLOT_FIXED;
+inline constexpr std::size_t SLOT_FIRST_DROP = SLOT_FIRST_GET + SLOT_THINGS;
+inline constexpr std::size_t SLOT_COUNT = SLOT_FIRST_DROP + SLOT_THINGS;
+
+using SlotMask = std::array<bool, SLOT_COUNT>;
+
+// What the slot stands for, the same in every game: the line itself for the
+// fixed slots, "get #j" and "drop #j" for the others.
+std::string slot_name(std::size_t slot);
+// True exactly where the slot's line is among session_actions(): nothing once
+// the game is over. Reads the game and changes nothing.
+void slot_mask(SlotMask& mask);
+// The line the slot stands for now, or nothing where the mask is false.
+std::optional<std::string> slot_line(std::size_t slot);
+
+}  // namespace starveling

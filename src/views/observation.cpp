@@ -1,0 +1,79 @@
+// Observations: the game's own state read through find_cell and the catalogue, never its text.
+#include "views/observation.h"
+
+#include "core/extended.h"
+#include "game/game_over.h"
+#include "game/movement.h"
+#include "game/state.h"
+#include "items/catalogue.h"
+#include "maze/store.h"
+#include "views/look.h"
+
+namespace starveling {
+
+namespace {
+
+std::uint8_t code_of(const MazeCell& cell)
+{
+    switch (map_glyph(cell)) {
+    case '#': return ROCK;
+    case 'c': return CHEST;
+    case 'i': return THINGS;
+    default: return TUNNEL;
+    }
+}
+
+void observe_map(Observation& out)
+{
+    out.map.fill(UNSEEN);
+    visit_cells_in(maze, pos_x - OBSERVED_RADIUS, pos_y - OBSERVED_RADIUS, OBSERVED_SIDE,
+                   OBSERVED_SIDE,
+                   [&out](std::size_t i, const MazeCell& cell) { out.map[i] = code_of(cell); });
+}
+
+// Items in pile order, then a heap for each kind of coin held: thing_names()'s order.
+std::size_t describe_things(const ItemPile& pile, std::array<ThingFigures, OBSERVED_THINGS>& things,
+                            std::array<bool, OBSERVED_THINGS>& filled)
+{
+    things.fill({0, 0});
+    filled.fill(false);
+    std::size_t count = 0;
+    auto add = [&](double worth, double weight) {
+        if (count < OBSERVED_THINGS) {
+            things[count] = {worth, weight};
+            filled[count] = true;
+        }
+        ++count;
+    };
+    for (const Item& item : pile.items)
+        add(ext_to_double(item_value(item)), static_cast<double>(item_weight(item)));
+    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
+        if (pile.coins[kind] <= 0) continue;
+        ItemPile heap;
+        heap.coins[kind] = pile.coins[kind];
+        add(ext_to_double(coin_value(kind, pile.coins[kind])), ext_to_double(pile_weight(heap)));
+    }
+    return count;
+}
+
+}  // namespace
+
+void observe(Observation& out)
+{
+    observe_map(out);
+    static const MazeCell nowhere;
+    const MazeCell* found = find_cell(maze, pos_x, pos_y);
+    const MazeCell& here = found != nullptr ? *found : nowhere;
+    std::size_t lying = describe_things(here.contents, out.here, out.here_filled);
+    std::size_t carried = describe_things(inventory, out.carried, out.carried_filled);
+    out.figures[LIFE] = life;
+    out.figures[X] = pos_x;
+    out.figures[Y] = pos_y;
+    out.figures[WORTH_CARRIED] = carried_worth();
+    out.figures[WEIGHT_CARRIED] = ext_to_double(pile_weight(inventory));
+    out.figures[STEP_COST] = step_cost();
+    out.figures[THINGS_HERE] = static_cast<double>(lying);
+    out.figures[THINGS_CARRIED] = static_cast<double>(carried);
+}
+
+}  // namespace starveling

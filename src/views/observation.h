@@ -1,0 +1,51 @@
+// The game as arrays for a learning program: the map around the player, the figures, the things.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace starveling {
+
+// A square of the map centred on the player, north up, row by row.
+inline constexpr int OBSERVED_RADIUS = 5;
+inline constexpr std::size_t OBSERVED_SIDE = 2 * OBSERVED_RADIUS + 1;
+inline constexpr std::size_t OBSERVED_CELLS = OBSERVED_SIDE * OBSERVED_SIDE;
+// The things lying here and carried that are described, in the order valid_actions() names them.
+inline constexpr std::size_t OBSERVED_THINGS = 16;
+
+// The map's codes: what the look view's map shows, with no cell made yet as 0.
+enum MapCode : std::uint8_t { UNSEEN = 0, ROCK = 1, TUNNEL = 2, CHEST = 3, THINGS = 4 };
+
+// The figures, in this order.
+enum Figure : std::size_t {
+    LIFE,
+    X,
+    Y,
+    WORTH_CARRIED,
+    WEIGHT_CARRIED,
+    STEP_COST,
+    THINGS_HERE,
+    THINGS_CARRIED,
+    FIGURE_COUNT
+};
+
+// A thing's worth in gold, as the final report values it, and its weight.
+struct ThingFigures {
+    double worth;
+    double weight;
+};
+
+struct Observation {
+    std::array<std::uint8_t, OBSERVED_CELLS> map;
+    std::array<double, FIGURE_COUNT> figures;
+    std::array<ThingFigures, OBSERVED_THINGS> here;
+    std::array<ThingFigures, OBSERVED_THINGS> carried;
+    std::array<bool, OBSERVED_THINGS> here_filled;
+    std::array<bool, OBSERVED_THINGS> carried_filled;
+};
+
+// Reads the game being played and changes nothing: no cell made, no number drawn.
+void observe(Observation& out);
+
+}  // namespace starveling
