@@ -29,7 +29,10 @@ inline constexpr std::int32_t LOOT_PASS_LIMIT = 64;
 // 7990, 83662, 156512, 268628, 835830 and 98775 coins of the six kinds. These
 // are those rounded up to powers of two; a test bursts every such chest to keep
 // them true. When the rest of a game bursts as many again, every pile, and its
-// sum with another, stays far inside 32 bits.
+// sum with another, stays far inside 32 bits. These are the figures of the
+// game's own maze, world 0; another world's chests hold other amounts and are
+// held to the same limits, which no single walk comes near: it cannot pry
+// 125 chests and walk between them on one life.
 inline constexpr std::array<std::int32_t, COIN_KIND_COUNT> GAME_COIN_LIMITS{
     8192, 131072, 262144, 524288, 1048576, 131072};
 
