@@ -527,10 +527,11 @@ void game_set_state(py::handle self, py::handle state)
     game->episode.max_steps = step_limit_of(item(2));
     game->episode.steps = item(3).cast<std::int64_t>();
     if (game->episode.steps < 0) throw py::value_error(refusal);
-    std::optional<SavedGame> saved =
+    SavedGameRead read =
         saved_game_from_bytes(std::string_view(py::reinterpret_borrow<py::bytes>(item(1))));
-    if (!saved) throw py::value_error(refusal);
-    game->episode.game = std::move(*saved);
+    if (!read.game)
+        throw py::value_error("not a pickled starveling game: " + std::string(read.refusal));
+    game->episode.game = std::move(*read.game);
     reading(*game, [&] { episode_adopted(game->episode); });
     install(self, std::move(game));
     if (!item(4).is_none()) self.attr("__dict__").attr("update")(item(4));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "items/matching.h"
+#include "items/naming.h"
 
 namespace starveling::testing {
 namespace {
@@ -231,6 +232,62 @@ TEST(MatchCoinKind, StartAndEmptyName)
                    },
                    match_coin_kind);
     EXPECT_EQ(match_coin_kind(ItemPile{}, "", true, 0), -1);
+}
+
+// The index answers every name as match_item does: each form of each item,
+// with and without an article, with counts up to one past the last match, a
+// count of 0, a trailing blank, and names of nothing.
+TEST(MatchItemIndexed, AnswersEveryNameAsTheSearchDoes)
+{
+    ItemPile pile;
+    for (std::int32_t i = 0; i < 60; ++i)
+        pile.items.push_back({i % 3 == 0   ? IRON
+                              : i % 3 == 1 ? FUR
+                                           : SILK,
+                              i % 5 == 0 ? TIE : CAP, i % 4 == 0 ? GOOD : BAD});
+    pile.items.push_back({STEEL, LEGGINGS, AVERAGE});
+    const ItemNameIndex index = index_item_names(pile);
+    std::vector<std::string> names{"", "caps", "Cap", "cap ", "tie 0", "a", "an ", "coins", "7"};
+    for (const Item& item : pile.items) {
+        for (int form : NAME_FORMS_TRIED) {
+            for (std::string article : {"", "a ", "an "}) {
+                std::string name = article + item_name_form(item, form);
+                names.push_back(name);
+                for (int count : {0, 1, 2, 19, 41, 61})
+                    names.push_back(name + (count % 2 == 0 ? " " : "  ") + std::to_string(count));
+                names.push_back(name + "3");
+            }
+        }
+    }
+    for (const std::string& name : names)
+        EXPECT_EQ(match_item_indexed(index, name), match_item(pile, name, false, 0)) << name;
+}
+
+// What "all" takes is what match_item gives again and again, each item taken
+// out before the next search: the definition, run here, against the one pass.
+TEST(MatchEveryItem, TakesWhatRepeatedSearchesTake)
+{
+    ItemPile pile;
+    for (std::int32_t i = 0; i < 40; ++i)
+        pile.items.push_back({i % 3 == 0   ? IRON
+                              : i % 3 == 1 ? FUR
+                                           : SILK,
+                              i % 5 == 0 ? TIE : CAP, i % 4 == 0 ? GOOD : BAD});
+    std::vector<std::string> names{"",      "1",        "3",           "39",    "41",
+                                   "cap",   "cap 2",    "cap 0",       "caps",  "a fur cap 4",
+                                   "tie 2", "good tie", "an iron cap", "bad 3", "cap 27"};
+    for (const std::string& name : names) {
+        ItemPile left = pile;
+        std::vector<int> where(pile.items.size());
+        for (std::size_t p = 0; p < where.size(); ++p) where[p] = static_cast<int>(p);
+        std::vector<int> expected;
+        for (int p; (p = match_item(left, name, true, 0)) != NOT_FOUND;) {
+            expected.push_back(where[static_cast<std::size_t>(p)]);
+            left.items.erase(left.items.begin() + p);
+            where.erase(where.begin() + p);
+        }
+        EXPECT_EQ(match_every_item(pile, name), expected) << '"' << name << '"';
+    }
 }
 
 }  // namespace

@@ -87,14 +87,21 @@ def test_many_copies_live_at_once_each_its_own():
     assert [each.position for each in games[:3]] == [(0, -1), (0, 0), (0, -1)]
 
 
-@pytest.mark.parametrize("spoil", [
-    lambda data: data.replace(b"starveling game 1", b"starveling game 9"),
-    # The last command, none yet, said to be longer than all that follows it.
-    lambda data: data.replace(b"starveling game 1\n\0\0\0\0", b"starveling game 1\n\xff\xff\xff\0"),
+def flipped_after_header(data, offset):
+    at = data.index(b"starveling game 2\n") + len(b"starveling game 2\n") + offset
+    return data[:at] + bytes([data[at] ^ 1]) + data[at + 1:]
+
+
+@pytest.mark.parametrize("spoil, why", [
+    (lambda data: data.replace(b"starveling game 2", b"starveling game 9"), "another version"),
+    (lambda data: data.replace(b"starveling game 2", b"starveling game 1"), "another version"),
+    # A byte of the checksum, and one of what it sums: the last command's length.
+    (lambda data: flipped_after_header(data, 0), "checksum"),
+    (lambda data: flipped_after_header(data, 4), "checksum"),
 ])
-def test_bytes_no_game_wrote_are_refused(spoil):
+def test_bytes_no_game_wrote_are_refused(spoil, why):
     data = pickle.dumps(starveling.Game(), pickle.HIGHEST_PROTOCOL)
-    with pytest.raises(ValueError, match="not a pickled starveling game"):
+    with pytest.raises(ValueError, match=f"not a pickled starveling game: .*{why}"):
         pickle.loads(spoil(data))
 
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "control/commands.h"
@@ -55,13 +56,11 @@ void add_looks(std::vector<std::string>& actions, const MazeCell& here,
                bool chest)
 {
     std::string_view command = first_command_naming(Names::SEEN);
-    std::size_t first = actions.size();
+    std::unordered_set<std::string> added;
     for (const ItemPile* pile : look_at_order(here.contents)) {
         for (const std::string& thing : pile == &inventory ? carried : lying) {
             std::string line = joined(command, thing);
-            if (std::find(actions.begin() + static_cast<std::ptrdiff_t>(first), actions.end(),
-                          line) == actions.end())
-                actions.push_back(std::move(line));
+            if (added.insert(line).second) actions.push_back(std::move(line));
         }
     }
     if (chest) actions.push_back(joined(command, CHEST_NAME));
@@ -69,8 +68,10 @@ void add_looks(std::vector<std::string>& actions, const MazeCell& here,
 
 }  // namespace
 
-// The look view has made the four neighbours; a neighbour not made yet cannot
-// be known without making it, and is left out.
+// The look view has made the four neighbours (a saved game without them is
+// refused, and its player stands near enough to (0, 0) for a step's
+// arithmetic); a neighbour not made yet cannot be known without making it,
+// and is left out.
 bool step_is_open(Direction direction)
 {
     Offset step = direction_offsets[direction];

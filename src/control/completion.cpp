@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -68,16 +70,6 @@ const std::array<int, NAME_FORMS_TRIED.size()>& forms_fullest_first()
     return forms;
 }
 
-// How many items up to and including position p share its name in the form:
-// the count that picks it.
-std::int32_t rank_in_form(const ItemPile& pile, std::size_t p, int form)
-{
-    const NameWords words = item_name_words(pile.items[p], form);
-    std::int32_t rank = 0;
-    for (std::size_t q = 0; q <= p; ++q) rank += item_name_words(pile.items[q], form) == words;
-    return rank;
-}
-
 // "fur crown 2": the count that picks the item among those of its name.
 std::string counted_name(const Item& item, int form, std::int32_t rank)
 {
@@ -100,6 +92,16 @@ std::vector<std::string> with_typed_article(const std::vector<std::string>& name
     return texts;
 }
 
+// Whether the name picks an item of the pile the index was made of. Then get,
+// drop and look take it: a name that begins with a letter carries no coin
+// count that could fail the move, and moving or seeing one item is enough.
+bool leads_to_an_item(const ItemNameIndex& index, std::string_view name)
+{
+    bool letter_first =
+        !name.empty() && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'));
+    return letter_first && match_item_indexed(index, name) != NOT_FOUND;
+}
+
 // The first of a thing's names that goes on from the typed text and that the
 // game accepts, or nothing.
 template <typename Accepts>
@@ -111,14 +113,20 @@ std::optional<std::string> first_going_on(const std::vector<std::string>& names,
     return std::nullopt;
 }
 
-// One name for each item of the pile that goes on from the typed text.
+// One name for each item of the pile that goes on from the typed text. A
+// name that leads to an item of the pile is taken by the game, which the
+// index tells at once; accepts answers for the rest.
 template <typename Accepts>
 void add_item_names(const ItemPile& pile, std::string_view typed, bool all, const Accepts& accepts,
                     std::vector<std::string>& names)
 {
+    const ItemNameIndex index = index_item_names(pile);
+    auto takes = [&](std::string_view name) {
+        return leads_to_an_item(index, name) || accepts(name);
+    };
     for (std::size_t p = 0; p < pile.items.size(); ++p) {
-        std::vector<std::string> forms = with_typed_article(item_names(pile, p, all), typed);
-        if (auto name = first_going_on(forms, typed, accepts)) names.push_back(std::move(*name));
+        std::vector<std::string> forms = with_typed_article(item_names(pile, index, p, all), typed);
+        if (auto name = first_going_on(forms, typed, takes)) names.push_back(std::move(*name));
     }
 }
 
@@ -162,7 +170,16 @@ void add_counted_coin_names(const ItemPile& pile, std::string_view typed, const 
 
 void offer_moved(const ItemPile& pile, NameSpot spot, bool all, std::vector<Candidate>& found)
 {
-    auto moves = [&](std::string_view name) { return name_moves_something(pile, name, all); };
+    // Items of one name give the same names, and with "all" each trial moves
+    // every item it names: each name is tried once.
+    std::map<std::string, bool, std::less<>> tried;
+    auto moves = [&](std::string_view name) {
+        auto known = tried.find(name);
+        if (known != tried.end()) return known->second;
+        bool result = name_moves_something(pile, name, all);
+        tried.emplace(std::string(name), result);
+        return result;
+    };
     std::vector<std::string> names = names_from(pile, spot.text, all, moves);
     add_counted_coin_names(pile, spot.text, moves, names);
     for (std::string& name : names) found.push_back({spot.start, std::move(name)});
@@ -268,7 +285,8 @@ Completions gathered(std::string_view typed, std::vector<Candidate> found)
 
 }  // namespace
 
-std::vector<std::string> item_names(const ItemPile& pile, std::size_t p, bool all)
+std::vector<std::string> item_names(const ItemPile& pile, const ItemNameIndex& index, std::size_t p,
+                                    bool all)
 {
     std::vector<std::string> names;
     for (int form : forms_fullest_first()) {
@@ -276,7 +294,7 @@ std::vector<std::string> item_names(const ItemPile& pile, std::size_t p, bool al
             names.push_back(item_name_form(pile.items[p], form));
             continue;
         }
-        std::int32_t rank = rank_in_form(pile, p, form);
+        std::int32_t rank = rank_in_form(index, pile, p, form);
         if (rank == 1) names.push_back(item_name_form(pile.items[p], form));
         names.push_back(counted_name(pile.items[p], form, rank));
     }
@@ -299,14 +317,17 @@ std::vector<std::string> coin_names(const ItemPile& pile, int kind, std::string_
 
 namespace {
 
-std::optional<std::string> item_thing_name(const ItemPile& pile, std::size_t p)
+// The index is that of the pile, so that naming every item is not a search
+// of the pile per item.
+std::optional<std::string> item_thing_name(const ItemPile& pile, const ItemNameIndex& index,
+                                           std::size_t p)
 {
     auto picks = [&](std::string_view name) {
-        return match_item(pile, name, false, 0) == static_cast<int>(p) &&
+        return match_item_indexed(index, name) == static_cast<int>(p) &&
                match_coin_kind(pile, name, false, 0) == NOT_FOUND;
     };
     for (int form : forms_fullest_first()) {
-        std::int32_t rank = rank_in_form(pile, p, form);
+        std::int32_t rank = rank_in_form(index, pile, p, form);
         std::string name = rank == 1 ? item_name_form(pile.items[p], form)
                                      : counted_name(pile.items[p], form, rank);
         if (picks(name)) return name;
@@ -330,8 +351,9 @@ std::optional<std::string> coin_thing_name(const ItemPile& pile, int kind)
 std::vector<std::string> thing_names(const ItemPile& pile)
 {
     std::vector<std::string> names;
+    const ItemNameIndex index = index_item_names(pile);
     for (std::size_t p = 0; p < pile.items.size(); ++p)
-        if (auto name = item_thing_name(pile, p)) names.push_back(std::move(*name));
+        if (auto name = item_thing_name(pile, index, p)) names.push_back(std::move(*name));
     for (int kind = 0; kind < COIN_KIND_COUNT; ++kind)
         if (pile.coins[kind] > 0)
             if (auto name = coin_thing_name(pile, kind)) names.push_back(std::move(*name));
@@ -340,7 +362,7 @@ std::vector<std::string> thing_names(const ItemPile& pile)
 
 std::optional<std::string> thing_name(const ItemPile& pile, std::size_t j)
 {
-    if (j < pile.items.size()) return item_thing_name(pile, j);
+    if (j < pile.items.size()) return item_thing_name(pile, index_item_names(pile), j);
     j -= pile.items.size();
     for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
         if (pile.coins[kind] <= 0) continue;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "items/catalogue.h"
+#include "items/matching.h"
 
 namespace starveling {
 
@@ -25,7 +26,9 @@ Completions complete_command(std::string_view typed);
 // The names the game takes for the item at position p, fullest first. Outside
 // "all" each carries the count that picks it among the items before it of that
 // name ("fur crown 2"), and the first of a name its count of 1 as well.
-std::vector<std::string> item_names(const ItemPile& pile, std::size_t p, bool all);
+// The index is that of the pile (index_item_names).
+std::vector<std::string> item_names(const ItemPile& pile, const ItemNameIndex& index, std::size_t p,
+                                    bool all);
 // The names of a heap of one kind of coin, fullest first: the word with "coin"
 // or "coins" as one or many are meant, the word alone, and "coins" for the
 // heap that word picks. count_text leads each ("5 ").

@@ -11,8 +11,10 @@
 #include "control/commands.h"
 #include "control/completion.h"
 #include "core/bytes.h"
+#include "core/checksum.h"
 #include "core/console.h"
 #include "game/game_over.h"
+#include "game/reach.h"
 #include "game/state.h"
 #include "maze/store.h"
 #include "views/look.h"
@@ -25,7 +27,9 @@ std::string& console_captured_output = active_session.output;
 namespace {
 
 // The first bytes of a saved game; a change to what is saved changes the last word.
-constexpr std::string_view SAVED_GAME_MAGIC = "starveling game 1\n";
+// Behind them, the CRC-32 of all that follows.
+constexpr std::string_view SAVED_GAME_KIND = "starveling game ";
+constexpr std::string_view SAVED_GAME_MAGIC = "starveling game 2\n";
 
 void show_greeting() { out_line("Welcome to the death trap.\n"); }
 
@@ -156,6 +160,7 @@ std::string saved_game_bytes(const SavedGame& saved)
     // is placed here. The output not taken yet is the front's, not the game's.
     [[maybe_unused]] const auto& [last_command, over, exit_code, output] = saved.session;
     std::string out(SAVED_GAME_MAGIC);
+    put_u32(out, 0);  // the checksum, once what it sums is there
     // Most cells hold nothing: then a cell is 44 bytes, and its chunk's head is shared.
     out.reserve(out.size() + 128 + last_command.size() + 48 * cell_count(saved.state.maze));
     put_text(out, last_command);
@@ -165,26 +170,78 @@ std::string saved_game_bytes(const SavedGame& saved)
     // Another world's number follows the game; world 0's bytes end before it,
     // as they did before there were worlds.
     if (saved.state.maze.world != 0) put_u32(out, saved.state.maze.world);
+    std::string checksum;
+    put_u32(checksum, crc32(std::string_view(out).substr(SAVED_GAME_MAGIC.size() + 4)));
+    out.replace(SAVED_GAME_MAGIC.size(), 4, checksum);
     return out;
 }
 
-std::optional<SavedGame> saved_game_from_bytes(std::string_view bytes)
+namespace {
+
+// The session's own fields, as the loop leaves them: a game over has said its
+// last word and forgotten its last command, one going on has no exit code yet.
+void read_session_fields(ByteReader& reader, SessionState& session)
 {
-    if (!bytes.starts_with(SAVED_GAME_MAGIC)) return std::nullopt;
-    ByteReader reader{bytes.substr(SAVED_GAME_MAGIC.size())};
-    SavedGame saved;
-    [[maybe_unused]] auto& [last_command, over, exit_code, output] = saved.session;
+    // As in saved_game_bytes, every member named; the output starts empty.
+    [[maybe_unused]] auto& [last_command, over, exit_code, output] = session;
     last_command = read_text(reader);
     std::uint32_t over_word = read_u32(reader);
+    if (over_word > 1) refuse(reader, "whether the game is over is neither yes nor no");
     over = over_word == 1;
     exit_code = read_i32(reader);
+    if (exit_code != 0 && !(over && exit_code == 1))
+        refuse(reader, "an exit code the game never gives");
+    if (over && !last_command.empty()) refuse(reader, "a game over still remembers a last command");
+}
+
+// The bytes after the header, if the header is this version's and its checksum holds.
+std::optional<std::string_view> checked_body(std::string_view bytes, std::string_view& refusal)
+{
+    if (!bytes.starts_with(SAVED_GAME_MAGIC)) {
+        refusal = bytes.starts_with(SAVED_GAME_KIND)
+                      ? "a saved game of another version of the game; this one reads version 2"
+                      : "not a saved starveling game";
+        return std::nullopt;
+    }
+    ByteReader header{bytes.substr(SAVED_GAME_MAGIC.size()), false, {}};
+    std::uint32_t checksum = read_u32(header);
+    if (header.failed) {
+        refusal = header.refusal;
+        return std::nullopt;
+    }
+    if (crc32(header.rest) != checksum) {
+        refusal = "the checksum does not match: the bytes were changed or cut short";
+        return std::nullopt;
+    }
+    return header.rest;
+}
+
+}  // namespace
+
+SavedGameRead saved_game_from_bytes(std::string_view bytes)
+{
+    SavedGameRead read;
+    std::optional<std::string_view> body = checked_body(bytes, read.refusal);
+    if (!body) return read;
+    ByteReader reader{*body, false, {}};
+    SavedGame saved;
+    read_session_fields(reader, saved.session);
     saved.state = read_game_state(reader);
-    bool world_given = !reader.failed && !reader.rest.empty();
-    if (world_given) saved.state.maze.world = read_u32(reader);
-    bool known = over_word <= 1 && (exit_code == 0 || exit_code == 1) &&
-                 !(world_given && saved.state.maze.world == 0);
-    if (reader.failed || !reader.rest.empty() || !known) return std::nullopt;
-    return saved;
+    if (!reader.failed && !reader.rest.empty()) {
+        saved.state.maze.world = read_u32(reader);
+        // World 0 is written by leaving the number out, so that its bytes are one.
+        if (!reader.failed && saved.state.maze.world == 0)
+            refuse(reader, "a world number of 0, which is written by leaving it out");
+    }
+    if (!reader.failed && !reader.rest.empty())
+        refuse(reader, "bytes follow the end of the saved game");
+    if (reader.failed) {
+        read.refusal = reader.refusal;
+        return read;
+    }
+    read.refusal = unreachable_state(saved.state, saved.session.over);
+    if (read.refusal.empty()) read.game = std::move(saved);
+    return read;
 }
 
 }  // namespace starveling

@@ -74,9 +74,16 @@ void swap_active_game(SavedGame& saved);
 // A copy that goes on exactly as the original would and shares nothing with it.
 SavedGame copy_saved_game(const SavedGame& saved);
 // The held game as bytes that saved_game_from_bytes turns back into a game
-// that goes on exactly as this one would. Bytes that no saved game gave, or
-// that another version of the game wrote, give nothing.
+// that goes on exactly as this one would, behind a header with the format's
+// version and a checksum of the rest.
 std::string saved_game_bytes(const SavedGame& saved);
-std::optional<SavedGame> saved_game_from_bytes(std::string_view bytes);
+// A game read back, or, when there is none, why: the bytes were cut or
+// changed, another version of the game wrote them, or they hold a game no
+// started game reaches (game/reach.h says what one can).
+struct SavedGameRead {
+    std::optional<SavedGame> game;
+    std::string_view refusal;  // words for whoever handed the bytes over; empty with a game
+};
+SavedGameRead saved_game_from_bytes(std::string_view bytes);
 
 }  // namespace starveling

@@ -52,21 +52,37 @@ inline void put_text(std::string& out, std::string_view text)
 }
 
 // Reads what the put_ functions wrote. A read past the end yields zero and
-// marks the reader failed, so a caller checks once, after reading everything.
+// marks the reader failed, so a caller checks once, after reading everything;
+// refusal says what was wrong, in words for whoever handed the bytes over.
 struct ByteReader {
     std::string_view rest;
     bool failed = false;
+    std::string_view refusal;
 };
+
+// The first reason given is the one kept: what follows a fault is read wrongly anyway.
+inline void refuse(ByteReader& reader, std::string_view why)
+{
+    if (!reader.failed) reader.refusal = why;
+    reader.failed = true;
+}
 
 inline bool bytes_left(const ByteReader& reader, std::size_t count)
 {
     return !reader.failed && reader.rest.size() >= count;
 }
 
+// Whether count records of size bytes each can still follow, asked by division:
+// count * size can wrap where size_t has 32 bits.
+inline bool room_for(const ByteReader& reader, std::uint64_t count, std::size_t size)
+{
+    return !reader.failed && count <= reader.rest.size() / size;
+}
+
 inline std::uint32_t read_u32(ByteReader& reader)
 {
     if (!bytes_left(reader, 4)) {
-        reader.failed = true;
+        refuse(reader, "the bytes end before the saved game does");
         return 0;
     }
     std::uint32_t value = 0;
@@ -93,7 +109,7 @@ inline std::string_view read_text(ByteReader& reader)
 {
     std::uint32_t size = read_u32(reader);
     if (!bytes_left(reader, size)) {
-        reader.failed = true;
+        refuse(reader, "a text is longer than the bytes left");
         return {};
     }
     std::string_view text = reader.rest.substr(0, size);

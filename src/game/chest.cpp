@@ -15,7 +15,6 @@ namespace starveling {
 
 namespace {
 
-constexpr double WEAKENING_FLOOR = 0.1;
 constexpr double COIN_HEAP_ODDS = 0.96;
 constexpr double ANOTHER_PASS_ODDS = 0.3;
 

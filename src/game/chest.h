@@ -7,6 +7,9 @@
 
 namespace starveling {
 
+// Every attempt weakens a chest by u^4 plus this, u a unit draw: by less than 1 + this.
+inline constexpr double WEAKENING_FLOOR = 0.1;
+
 void pry_chest();
 // A chest's strength after one attempt whose weakening draw is r.
 float weakened_strength(float strength, std::int32_t r);

@@ -29,7 +29,8 @@ constexpr std::array<HungerWarning, 3> hunger_warnings{{
 bool move_player(Direction direction)
 {
     Offset step = direction_offsets[direction];
-    // The target exists already (the last look view fetched all four
+    // A position stays within a walk of START_LIFE steps of (0, 0), a saved game's
+    // too (game/reach.h), so a step never overflows. The target exists already (the last look view fetched all four
     // neighbours), so the neighbour and direction passed here are never used.
     const MazeCell& target = cell_at(maze, pos_x + step.dx, pos_y + step.dy, default_cell, NORTH);
     if (cell_is_rock(target)) {
@@ -55,6 +56,8 @@ void drain_life(std::int32_t amount)
         if (life >= warning.level && std::int64_t{life} - amount < warning.level)
             out_line(warning.message);
     }
+    // Life is at least 1 before a charge, and no charge comes near 2^31: what is
+    // carried is bounded (game/reach.h), a saved game's too.
     life -= amount;
 }
 

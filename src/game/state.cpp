@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "core/random.h"
+#include "game/reach.h"
+#include "game/rules.h"
 #include "items/pile_bytes.h"
 #include "maze/store.h"
 #include "maze/store_bytes.h"
@@ -35,10 +37,27 @@ void swap_field(Field& a, Field& b)
 }
 void swap_field(Maze& a, Maze& b) { swap_mazes(a, b); }
 
-void read_field(ByteReader& reader, std::int32_t& value) { value = read_i32(reader); }
-void read_field(ByteReader& reader, std::uint64_t& value) { value = read_u64(reader); }
-void read_field(ByteReader& reader, ItemPile& pile) { pile = read_pile(reader); }
-void read_field(ByteReader& reader, Maze& cells) { cells = read_maze(reader); }
+// Each is read with the game so far, and held to what a game reaches (game/reach.h).
+void read_field(ByteReader& reader, std::int32_t& value, const GameState& /*game*/)
+{
+    value = read_i32(reader);
+}
+void read_field(ByteReader& reader, std::uint64_t& value, const GameState& /*game*/)
+{
+    value = read_u64(reader);
+}
+void read_field(ByteReader& reader, ItemPile& pile, const GameState& /*game*/)
+{
+    pile = read_pile(reader, PILE_LIMITS);
+}
+// Life comes before the maze, whose limits are reckoned from it: it is
+// bounded first, so that a life no game has cannot ask for a larger maze.
+void read_field(ByteReader& reader, Maze& cells, const GameState& game)
+{
+    if (game.life > START_LIFE || game.life < LIFE_FLOOR)
+        refuse(reader, "life is beyond what a game reaches");
+    cells = read_maze(reader, maze_limits(game.life));
+}
 
 template <class Visit, class To, class From, std::size_t... I>
 void visit_each_pair(const To& to, const From& from, Visit& visit,
@@ -100,7 +119,8 @@ void put_game_state(std::string& out, const GameState& saved)
 GameState read_game_state(ByteReader& reader)
 {
     GameState saved;
-    std::apply([&](auto&... field) { (read_field(reader, field), ...); }, game_fields(saved));
+    std::apply([&](auto&... field) { (read_field(reader, field, saved), ...); },
+               game_fields(saved));
     return saved;
 }
 

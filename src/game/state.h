@@ -71,6 +71,7 @@ void swap_game_state(GameState& saved);
 // A copy that shares nothing with the original.
 GameState copy_game_state(const GameState& saved);
 // A held game as bytes and back, so that it can leave the process and return.
+// The reader refuses what no game reaches, as game/reach.h bounds it, and says why.
 void put_game_state(std::string& out, const GameState& saved);
 GameState read_game_state(ByteReader& reader);
 

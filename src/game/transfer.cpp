@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/console.h"
 #include "items/counts.h"
@@ -13,19 +15,43 @@ namespace starveling {
 
 namespace {
 
+// Every item "all" names, taken in one go: each lands in front of the
+// destination, so they stand there last taken first, and the source keeps
+// the rest in their order.
+bool move_every_item(ItemPile& source, ItemPile& destination, std::string_view name,
+                     MovedList& moved)
+{
+    std::vector<int> taken = match_every_item(source, name);
+    if (taken.empty()) return false;
+    std::vector<bool> leaves(source.items.size(), false);
+    std::vector<Item> received;
+    received.reserve(taken.size() + destination.items.size());
+    for (std::size_t i = taken.size(); i-- > 0;) received.push_back(source.items[taken[i]]);
+    received.insert(received.end(), destination.items.begin(), destination.items.end());
+    for (int p : taken) {
+        moved.push_back(item_full_name(source.items[p], false));
+        leaves[static_cast<std::size_t>(p)] = true;
+    }
+    std::vector<Item> kept;
+    kept.reserve(source.items.size() - taken.size());
+    for (std::size_t p = 0; p < source.items.size(); ++p)
+        if (!leaves[p]) kept.push_back(source.items[p]);
+    destination.items = std::move(received);
+    source.items = std::move(kept);
+    return true;
+}
+
 bool move_items(ItemPile& source, ItemPile& destination, std::string_view name, MovedList& moved,
                 bool all)
 {
-    bool any = false;
-    for (int p; (p = match_item(source, name, all, 0)) != NOT_FOUND;) {
-        auto position = source.items.begin() + p;
-        destination.items.insert(destination.items.begin(), *position);
-        moved.push_back(item_full_name(*position, false));
-        source.items.erase(position);
-        any = true;
-        if (!all) break;
-    }
-    return any;
+    if (all) return move_every_item(source, destination, name, moved);
+    int p = match_item(source, name, false, 0);
+    if (p == NOT_FOUND) return false;
+    auto position = source.items.begin() + p;
+    destination.items.insert(destination.items.begin(), *position);
+    moved.push_back(item_full_name(*position, false));
+    source.items.erase(position);
+    return true;
 }
 
 // Returns false at once when a typed count asks for more coins than there are.
@@ -36,6 +62,8 @@ bool move_coins(ItemPile& source, ItemPile& destination, const CoinCount& reques
         std::int32_t batch =
             request.has_count ? static_cast<std::int32_t>(request.count) : source.coins[kind];
         if (source.coins[kind] < batch) return false;
+        // No game holds more than GAME_COIN_LIMITS of a kind (game/reach.h; a
+        // saved game is held to them), so the sum stays far inside 32 bits.
         destination.coins[kind] += batch;
         source.coins[kind] -= batch;
         moved.push_back(coin_phrase(kind, batch));

@@ -1,9 +1,14 @@
 // Exact, case-sensitive name matching with articles and trailing counts.
 #include "items/matching.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "items/counts.h"
 #include "items/naming.h"
@@ -95,6 +100,99 @@ int match_item(const ItemPile& pile, std::string_view name, bool match_empty, in
         }
     }
     return NOT_FOUND;
+}
+
+// Each search starts again from the first form and the front: the forms before
+// this one have no more matches (or, with a count, fewer than it asks), and in
+// this one the first match (or the count-th) is taken again and again until
+// the form has none (or one fewer than the count) left. So each form is
+// passed over once, in the order the searches would reach it.
+std::vector<int> match_every_item(const ItemPile& pile, std::string_view name)
+{
+    CountSuffix typed = read_count_suffix(name);
+    Readings readings = readings_of(typed.base);
+    std::vector<int> taken;
+    if (typed.has_count && typed.count < 1) return taken;
+    const std::size_t skipped = typed.has_count ? static_cast<std::size_t>(typed.count) - 1 : 0;
+    std::vector<bool> gone(pile.items.size(), false);
+    for (int form : NAME_FORMS_TRIED) {
+        std::vector<int> hits;
+        for (std::size_t p = 0; p < pile.items.size(); ++p) {
+            if (gone[p]) continue;
+            if (typed.base.empty() || names_form(readings, item_name_words(pile.items[p], form)))
+                hits.push_back(static_cast<int>(p));
+        }
+        for (std::size_t i = skipped; i < hits.size(); ++i) {
+            taken.push_back(hits[i]);
+            gone[static_cast<std::size_t>(hits[i])] = true;
+        }
+    }
+    return taken;
+}
+
+ItemNameIndex index_item_names(const ItemPile& pile)
+{
+    ItemNameIndex index;
+    for (int form : NAME_FORMS_TRIED)
+        for (std::size_t p = 0; p < pile.items.size(); ++p)
+            index.by_form[form][item_name_form(pile.items[p], form)].push_back(static_cast<int>(p));
+    return index;
+}
+
+namespace {
+
+// The hits of one form for the typed readings, front first: the positions of
+// items whose name in that form is one of the readings. A name has at most
+// two readings, and an item's name equals at most one of them; only a name
+// typed with its article has two, and only then are two lists merged.
+struct Hits {
+    const std::vector<int>* hits = nullptr;
+    std::vector<int> merged;
+};
+
+void hits_in_form(const ItemNameIndex& index, int form, const Readings& readings, Hits& found)
+{
+    found.hits = nullptr;
+    for (std::size_t i = 0; i < readings.count; ++i) {
+        auto named = index.by_form[form].find(std::string(readings.texts[i]));
+        if (named == index.by_form[form].end()) continue;
+        if (found.hits == nullptr) {
+            found.hits = &named->second;
+            continue;
+        }
+        std::vector<int> merged;
+        std::merge(found.hits->begin(), found.hits->end(), named->second.begin(),
+                   named->second.end(), std::back_inserter(merged));
+        found.merged = std::move(merged);
+        found.hits = &found.merged;
+    }
+}
+
+}  // namespace
+
+// As match_item: the forms in their order, the first hit, or with a count the
+// count-th hit of the first form that has that many.
+int match_item_indexed(const ItemNameIndex& index, std::string_view name)
+{
+    CountSuffix typed = read_count_suffix(name);
+    Readings readings = readings_of(typed.base);
+    Hits found;
+    for (int form : NAME_FORMS_TRIED) {
+        hits_in_form(index, form, readings, found);
+        if (found.hits == nullptr) continue;
+        const std::vector<int>& hits = *found.hits;
+        if (!typed.has_count) return hits.front();
+        if (typed.count >= 1 && static_cast<std::size_t>(typed.count) <= hits.size())
+            return hits[static_cast<std::size_t>(typed.count) - 1];
+    }
+    return NOT_FOUND;
+}
+
+std::int32_t rank_in_form(const ItemNameIndex& index, const ItemPile& pile, std::size_t p, int form)
+{
+    const std::vector<int>& same = index.by_form[form].at(item_name_form(pile.items[p], form));
+    auto at = std::lower_bound(same.begin(), same.end(), static_cast<int>(p));
+    return static_cast<std::int32_t>(at - same.begin()) + 1;
 }
 
 bool take_all_prefix(std::string_view& name)

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "items/catalogue.h"
 
@@ -22,6 +24,28 @@ int match_coin_kind(const ItemPile& pile, std::string_view name, bool match_empt
 // The position of the item the name denotes from start on; a trailing count n
 // ("cap 2") asks for the n-th match.
 int match_item(const ItemPile& pile, std::string_view name, bool match_empty, int start);
+
+// The positions, in the order of taking, that match_item(pile, name, true, 0)
+// gives one after another when each item it gives is taken out of the pile
+// before the next call, until it finds nothing: what "all" takes, found in one
+// pass per form instead of one search per item.
+std::vector<int> match_every_item(const ItemPile& pile, std::string_view name);
+
+// Where each name of each item of a pile leads, worked out once for the pile,
+// so that naming every item of a large pile is not a search per item. It
+// answers for the pile as it was when it was made.
+struct ItemNameIndex {
+    // For each form (by its number, 1 to 4), the positions of the items with
+    // each name, front first.
+    std::array<std::unordered_map<std::string, std::vector<int>>, 5> by_form;
+};
+ItemNameIndex index_item_names(const ItemPile& pile);
+// match_item(pile, name, false, 0) for the pile the index was made from.
+int match_item_indexed(const ItemNameIndex& index, std::string_view name);
+// The count that picks the item at position p among those of its name in the
+// form: 1 for the first of them.
+std::int32_t rank_in_form(const ItemNameIndex& index, const ItemPile& pile, std::size_t p,
+                          int form);
 
 // "all" alone means every thing and leaves the name empty; "all " in front
 // means every match of the rest, which keeps any further blanks. Returns

@@ -29,23 +29,26 @@ void put_pile(std::string& out, const ItemPile& pile)
     }
 }
 
-ItemPile read_pile(ByteReader& reader)
+ItemPile read_pile(ByteReader& reader, const PileLimits& limits)
 {
     ItemPile pile;
-    for (std::int32_t& count : pile.coins) {
-        count = read_i32(reader);
-        if (count < 0) reader.failed = true;
+    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
+        std::int32_t count = read_i32(reader);
+        if (count < 0) refuse(reader, "a coin count is below zero");
+        if (count > limits.coins[kind]) refuse(reader, "a pile holds more coins than a game can");
+        pile.coins[kind] = count;
     }
     std::uint32_t items = read_u32(reader);
     // A count the bytes cannot hold is refused before anything is allocated for it.
-    if (!bytes_left(reader, std::size_t{items} * ITEM_BYTES)) {
-        reader.failed = true;
-        return pile;
-    }
+    if (items > limits.items) refuse(reader, "a pile holds more items than a game can");
+    if (!room_for(reader, items, ITEM_BYTES))
+        refuse(reader, "a pile holds more items than the bytes left");
+    if (reader.failed) return pile;
     pile.items.reserve(items);
     for (std::uint32_t i = 0; i < items; ++i) {
         Item item{read_i32(reader), read_i32(reader), read_i32(reader)};
-        if (!in_catalogue(item)) reader.failed = true;
+        if (!in_catalogue(item))
+            refuse(reader, "an item names no material, kind or condition of the catalogue");
         pile.items.push_back(item);
     }
     return pile;

@@ -21,8 +21,13 @@ struct Offset {
 // Indexed by direction code: the step from a cell to its neighbour that way.
 inline constexpr std::array<Offset, 4> direction_offsets{{{0, -1}, {0, 1}, {-1, 0}, {1, 0}}};
 
+// What generation stores in is_wall for rock; every reader tests for nonzero.
+inline constexpr std::int32_t ROCK_WALL = 2;
+// A chest as generation makes it; each attempt weakens it, and at 0 or below it is gone.
+inline constexpr float NEW_CHEST_STRENGTH = 1.0f;
+
 struct MazeCell {
-    std::int32_t is_wall = 0;  // generation stores 2 for rock; readers test for nonzero
+    std::int32_t is_wall = 0;  // 0 open, ROCK_WALL for rock
     std::int32_t adjective = 0;
     float chest_strength = 0.0f;  // above 0: a closed chest
     std::int32_t heading = NORTH;

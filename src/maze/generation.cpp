@@ -21,7 +21,6 @@ constexpr double OPEN_ODDS = 0.9;
 constexpr std::array<std::int32_t, 2> ITEM_COUNT_STEPS{32436, 32686};
 constexpr double WIDE_RANGE_ODDS = 0.4;
 constexpr double RARE_CONDITION_ODDS = 0.8;
-constexpr std::int32_t ROCK = 2;
 
 void draw_heading(MazeCell& cell, std::int32_t direction)
 {
@@ -41,7 +40,7 @@ void draw_adjective(MazeCell& cell)
 void draw_wall(MazeCell& cell, const MazeCell& neighbour, std::int32_t direction)
 {
     double keep_limit = neighbour.heading == direction ? ALONG_HEADING_KEEPS : SIDEWAYS_KEEPS;
-    if (unit_draw() > keep_limit) cell.is_wall = unit_draw() > OPEN_ODDS ? 0 : ROCK;
+    if (unit_draw() > keep_limit) cell.is_wall = unit_draw() > OPEN_ODDS ? 0 : ROCK_WALL;
 }
 
 // The neighbour's first items stay; copies of the drawn item fill the rest.
@@ -86,7 +85,7 @@ Item draw_item()
 
 void generate_cell(MazeCell& cell, const MazeCell& neighbour, std::int32_t direction)
 {
-    cell.chest_strength = unit_draw() > CHEST_ODDS ? 1.0f : 0.0f;
+    cell.chest_strength = unit_draw() > CHEST_ODDS ? NEW_CHEST_STRENGTH : 0.0f;
     draw_heading(cell, direction);
     draw_adjective(cell);
     draw_wall(cell, neighbour, direction);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/console.h"
+#include "game/reach.h"
 #include "game/state.h"
 #include "items/naming.h"
 #include "maze/cell.h"
@@ -16,6 +17,10 @@
 namespace starveling {
 
 namespace {
+
+// A saved game's cells are held to the view's reach: a line of sight and the
+// neighbours of its last cell.
+static_assert(VIEW_REACH >= REVEAL_REACH_WE + 1 && VIEW_REACH >= REVEAL_REACH_NS + 1);
 
 struct Surroundings {
     const MazeCell* here;
@@ -34,6 +39,8 @@ void fetch_neighbours(std::int32_t x, std::int32_t y, const MazeCell& base)
 
 // Walks a straight line of sight until rock, revealing the neighbours of each
 // open cell on it. The cell tested always exists already.
+// Positions near the player's never overflow: the player stays within a walk
+// of START_LIFE steps of (0, 0), a saved game's player too (game/reach.h).
 void walk_line(const MazeCell& here, std::int32_t direction, int reach)
 {
     Offset step = direction_offsets[direction];

@@ -1,0 +1,83 @@
+// What a game can reach from its start, as its rules bound it: the limits a saved game read back is held to.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "game/rules.h"
+#include "game/state.h"
+#include "items/catalogue.h"
+#include "items/pile_bytes.h"
+#include "maze/store.h"
+#include "maze/store_bytes.h"
+
+namespace starveling {
+
+// Every chest attempt costs PRY_COST and is made with life left, so a game
+// makes at most this many, and no more chests than that burst.
+inline constexpr std::int32_t CHEST_ATTEMPT_LIMIT = (START_LIFE + PRY_COST - 1) / PRY_COST;
+
+// A burst makes at most 43 passes, and so at most that many items, at any
+// position a walk reaches (|x| + |y| at most START_LIFE); this holds it with
+// room to spare.
+inline constexpr std::int32_t LOOT_PASS_LIMIT = 64;
+
+// The most coins of each kind in a whole game. Coins come only out of chests,
+// and a game bursts at most CHEST_ATTEMPT_LIMIT of them, each at its own
+// position: of all positions a walk reaches, the 125 richest in each kind hold
+// 7990, 83662, 156512, 268628, 835830 and 98775 coins of the six kinds. These
+// are those rounded up to powers of two; a test bursts every such chest to keep
+// them true. When the rest of a game bursts as many again, every pile, and its
+// sum with another, stays far inside 32 bits. These are the figures of the
+// game's own maze, world 0; another world's chests hold other amounts and are
+// held to the same limits, which no single walk comes near: it cannot pry
+// 125 chests and walk between them on one life.
+inline constexpr std::array<std::int32_t, COIN_KIND_COUNT> GAME_COIN_LIMITS{
+    8192, 131072, 262144, 524288, 1048576, 131072};
+
+// A new cell holds at most two items (copies of its neighbour's first ones
+// or of its drawn one).
+inline constexpr std::uint32_t GENERATED_ITEM_LIMIT = 2;
+// A pile holds what its own cell made and its chest burst, and what was
+// brought there: every item taken costs GET_COST_PER_THING, so everything
+// taken before the last command is at most START_LIFE / GET_COST_PER_THING
+// items, and the last command brings at most one other such pile (whose own
+// share is then already counted among what was taken).
+inline constexpr std::uint32_t PILE_ITEM_LIMIT =
+    START_LIFE / GET_COST_PER_THING + GENERATED_ITEM_LIMIT + LOOT_PASS_LIMIT;
+
+inline constexpr PileLimits PILE_LIMITS{GAME_COIN_LIMITS, PILE_ITEM_LIMIT};
+
+// The most life one command costs: a get that takes every item of a pile and
+// every coin of the game one at a time. A game over can have no less life
+// than 1 minus this.
+constexpr std::int64_t largest_charge()
+{
+    std::int64_t things = PILE_ITEM_LIMIT;
+    for (std::int32_t coins : GAME_COIN_LIMITS) things += coins;
+    return GET_COST_PER_THING * things;
+}
+inline constexpr std::int32_t LIFE_FLOOR = static_cast<std::int32_t>(1 - largest_charge());
+
+// The look view makes cells no farther than this from the player, counted as
+// |dx| + |dy|: a neighbour of the last cell on the longest line of sight.
+inline constexpr std::int32_t VIEW_REACH = 6;
+// So that everything one view makes fits in 2 x 2 chunks, and a step, which
+// moves the view by one cell, reaches at most two chunks more.
+static_assert(2 * VIEW_REACH + 1 <= MAZE_CHUNK_SIDE);
+inline constexpr std::uint32_t CHUNKS_PER_VIEW = 4;
+inline constexpr std::uint32_t CHUNKS_PER_STEP = 2;
+
+// The most steps a game with this much life has taken: each costs at least
+// STEP_BASE_COST, and each is taken with life left.
+std::int64_t walk_limit(std::int32_t life_left);
+// What the maze of a game with this much life can hold: cells within its
+// walk and a view's reach, chunks its views can have touched.
+MazeLimits maze_limits(std::int32_t life_left);
+
+// Why a game read back is not one that a started game reaches, or nothing
+// when it is: life, position, the cells the last view made, coins in all.
+std::string_view unreachable_state(const GameState& state, bool over);
+
+}  // namespace starveling

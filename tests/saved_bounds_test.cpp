@@ -1,0 +1,303 @@
+// The bounds a saved game is held to: they hold for every game the rules allow, and the
+// largest game they let in is read, played and completed in little time and memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <queue>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "control/actions.h"
+#include "control/completion.h"
+#include "control/session.h"
+#include "core/bytes.h"
+#include "core/checksum.h"
+#include "game/chest.h"
+#include "game/reach.h"
+#include "game/state.h"
+#include "support/cells.h"
+#include "support/game_fixture.h"
+
+namespace starveling::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Resident memory now, in KiB, or -1 where it cannot be read.
+long resident_kib()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = -1;
+    if (!(statm >> pages >> resident)) return -1;
+    return resident * 4;
+}
+
+// The limits hold for every chest a walk can reach: each is burst here, which
+// is how the numbers were found. A game bursts at most CHEST_ATTEMPT_LIMIT
+// chests, so its coins are at most those of the richest of them.
+TEST_F(GameTest, NoChestsAWalkReachesBurstBeyondTheLootLimits)
+{
+    std::size_t most_items = 0;
+    // For each kind, the richest bursts so far, the least of them on top.
+    std::array<std::priority_queue<std::int32_t, std::vector<std::int32_t>, std::greater<>>,
+               COIN_KIND_COUNT>
+        richest;
+    for (std::int32_t x = -START_LIFE; x <= START_LIFE; ++x) {
+        const std::int32_t span = START_LIFE - std::abs(x);
+        for (std::int32_t y = -span; y <= span; ++y) {
+            pos_x = x;
+            pos_y = y;
+            MazeCell cell;
+            scatter_loot(cell);
+            most_items = std::max(most_items, cell.contents.items.size());
+            for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
+                richest[kind].push(cell.contents.coins[kind]);
+                if (richest[kind].size() > std::size_t{CHEST_ATTEMPT_LIMIT}) richest[kind].pop();
+            }
+        }
+    }
+    EXPECT_LE(most_items, std::size_t{LOOT_PASS_LIMIT});
+    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
+        std::int64_t coins = 0;
+        for (; !richest[kind].empty(); richest[kind].pop()) coins += richest[kind].top();
+        EXPECT_LE(coins, GAME_COIN_LIMITS[kind]) << coin_kinds[kind].name;
+    }
+}
+
+// Bytes of a saved game whose maze is given chunk by chunk, behind a header
+// with the right checksum.
+std::string saved_with_maze(std::int32_t life, std::uint32_t chunks, const std::string& maze)
+{
+    std::string body;
+    put_text(body, "");
+    put_u32(body, life < 1 ? 1 : 0);
+    put_i32(body, 0);
+    for (std::int32_t value : {life, 0, 0}) put_i32(body, value);
+    put_u64(body, 0);
+    for (int field = 0; field < 7; ++field) put_u32(body, 0);
+    put_u32(body, chunks);
+    body += maze;
+    std::string bytes = "starveling game 2\n";
+    put_u32(bytes, crc32(body));
+    return bytes + body;
+}
+
+// A maze of open, empty cells at these positions, as put_maze writes it.
+std::string maze_bytes(const std::vector<std::pair<std::int32_t, std::int32_t>>& cells)
+{
+    std::map<std::uint64_t, std::array<std::uint16_t, MAZE_CHUNK_SIDE>> chunks;
+    for (auto [x, y] : cells) {
+        std::size_t slot = maze_chunk_slot(x, y);
+        chunks[maze_chunk_key(x, y)][slot / MAZE_CHUNK_SIDE] |=
+            static_cast<std::uint16_t>(1u << slot % MAZE_CHUNK_SIDE);
+    }
+    std::string maze;
+    for (const auto& [key, marks] : chunks) {
+        put_u64(maze, key);
+        for (std::uint16_t mark : marks) put_u32(maze, mark);
+        for (std::uint16_t mark : marks)
+            for (int cell = std::popcount(mark); cell > 0; --cell)
+                for (int field = 0; field < 11; ++field) put_u32(maze, 0);
+    }
+    return maze;
+}
+
+// The player's cell at (0, 0) and its four neighbours, in four chunks.
+std::vector<std::pair<std::int32_t, std::int32_t>> first_view()
+{
+    return {{0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+}
+
+// After the most steps a game can take, the most chunks, one cell in each:
+// the sparsest maze the bounds let in.
+std::vector<std::pair<std::int32_t, std::int32_t>> sparsest_maze(std::uint32_t chunks)
+{
+    std::vector<std::pair<std::int32_t, std::int32_t>> cells = first_view();
+    std::set<std::uint64_t> keys;
+    for (auto [x, y] : cells) keys.insert(maze_chunk_key(x, y));
+    const std::int32_t side = MAZE_CHUNK_SIDE;
+    for (std::int32_t cx = -70; cx <= 70; ++cx) {
+        for (std::int32_t cy = -70; cy <= 70 && keys.size() < chunks; ++cy) {
+            // The chunk's corner nearest (0, 0).
+            std::int32_t x = cx < 0 ? cx * side + side - 1 : cx * side;
+            std::int32_t y = cy < 0 ? cy * side + side - 1 : cy * side;
+            if (std::abs(x) + std::abs(y) > maze_limits(0).reach) continue;
+            if (keys.insert(maze_chunk_key(x, y)).second) cells.emplace_back(x, y);
+        }
+    }
+    return cells;
+}
+
+std::string saved_over_with_maze(const std::vector<std::pair<std::int32_t, std::int32_t>>& cells)
+{
+    std::map<std::uint64_t, int> chunks;
+    for (auto [x, y] : cells) ++chunks[maze_chunk_key(x, y)];
+    return saved_with_maze(0, static_cast<std::uint32_t>(chunks.size()), maze_bytes(cells));
+}
+
+// The sparsest maze the bounds let in is read in little time and within a
+// fixed amount of memory, and one chunk more is refused; the 100,000 empty
+// chunks of a 6.9 MiB stranger's file are refused with next to nothing made.
+TEST(SavedBounds, TheSparsestMazeReadsInBoundedTimeAndMemory)
+{
+    const std::uint32_t most = maze_limits(0).chunks;
+    const std::vector<std::pair<std::int32_t, std::int32_t>> cells = sparsest_maze(most);
+    const std::string bytes = saved_over_with_maze(cells);
+    long before = resident_kib();
+    Clock::time_point start = Clock::now();
+    SavedGameRead read = saved_game_from_bytes(bytes);
+    double took = seconds_since(start);
+    long grown = resident_kib() - before;
+    ASSERT_TRUE(read.game.has_value()) << read.refusal;
+    RecordProperty("sparsest_bytes", std::to_string(bytes.size()));
+    RecordProperty("sparsest_resident_kib", std::to_string(grown));
+    RecordProperty("sparsest_seconds", std::to_string(took));
+    EXPECT_LT(took, 2.0);  // 0.03 s without the sanitizers
+    // Each chunk holds room for all its cells; at most the limit of them.
+    const long chunk_kib = static_cast<long>(sizeof(MazeChunk) / 1024);
+    if (before >= 0) {
+        EXPECT_LE(grown, (chunk_kib + 4) * long{maze_limits(0).chunks} + 1024);
+    }
+    EXPECT_EQ(saved_game_bytes(*read.game), bytes);
+
+    EXPECT_EQ(saved_game_from_bytes(saved_over_with_maze(sparsest_maze(most + 1))).refusal,
+              "the maze has more chunks than a game can make");
+
+    std::string empty_chunks;
+    for (std::uint64_t key = 0; key < 100000; ++key) {
+        put_u64(empty_chunks, key);
+        for (int row = 0; row < MAZE_CHUNK_SIDE; ++row) put_u32(empty_chunks, 0);
+    }
+    const std::string stranger = saved_with_maze(0, 100000, empty_chunks);
+    EXPECT_GT(stranger.size(), std::size_t{6900000});
+    before = resident_kib();
+    start = Clock::now();
+    read = saved_game_from_bytes(stranger);
+    EXPECT_LT(seconds_since(start), 2.0);  // the checksum of 6.9 MiB, then one count
+    if (before >= 0) {
+        EXPECT_LE(resident_kib() - before, 1024);
+    }
+    EXPECT_EQ(read.refusal, "the maze has more chunks than a game can make");
+}
+
+}  // namespace
+}  // namespace starveling::testing
+
+namespace starveling::testing {
+namespace {
+
+class LargestPiles : public GameTest {
+public:
+    // The most items a pile can hold, here and carried, all of one name (the
+    // most work for counting names) or of every name in turn.
+    static void fill(bool one_name, std::uint32_t items = PILE_ITEM_LIMIT)
+    {
+        MazeCell& here = lay_cell(maze, 0, 0);
+        for (Offset step : direction_offsets) lay_cell(maze, step.dx, step.dy);
+        here.chest_strength = NEW_CHEST_STRENGTH;
+        for (std::uint32_t i = 0; i < items; ++i) {
+            Item item = one_name ? Item{3, 9, 2}
+                                 : Item{static_cast<std::int32_t>(i % MATERIAL_COUNT),
+                                        static_cast<std::int32_t>(i / 7 % ITEM_KIND_COUNT),
+                                        static_cast<std::int32_t>(i % CONDITION_COUNT)};
+            here.contents.items.push_back(item);
+            inventory.items.push_back(item);
+        }
+        here.contents.coins = GAME_COIN_LIMITS;
+    }
+};
+
+// The time valid_actions and each completion take on the fullest piles.
+std::vector<double> naming_times(bool one_name, std::uint32_t items)
+{
+    reset_game_state();
+    LargestPiles::fill(one_name, items);
+    std::vector<double> times;
+    Clock::time_point start = Clock::now();
+    std::vector<std::string> actions = valid_actions();
+    times.push_back(seconds_since(start));
+    EXPECT_GE(actions.size(), 2 * std::size_t{items});
+    for (const char* line : {"get ", "get a", "drop ", "la ", "get gold crown, ", "ga "}) {
+        start = Clock::now();
+        complete_command(line);
+        times.push_back(seconds_since(start));
+    }
+    return times;
+}
+
+// At the limit, and far past it as no game gets (a stranger's 20,000 items,
+// refused by the reader, laid down here by hand): each thing is named once,
+// not by a search of the pile per thing. Against the time at the limit, so
+// that the sanitizers' slowness cancels out: 35 times the items may take some
+// 35 log 35 times as long, not 35 squared (before the index, 20,000 items of
+// one name took 18 s to the limit's 17 ms).
+TEST_F(LargestPiles, ValidActionsAndCompletionTakeLittleTime)
+{
+    for (bool one_name : {true, false}) {
+        // The best of three, since a few milliseconds are at the mercy of a busy machine.
+        std::vector<double> at_limit = naming_times(one_name, PILE_ITEM_LIMIT);
+        for (int again = 0; again < 2; ++again) {
+            std::vector<double> times = naming_times(one_name, PILE_ITEM_LIMIT);
+            for (std::size_t i = 0; i < times.size(); ++i)
+                at_limit[i] = std::min(at_limit[i], times[i]);
+        }
+        std::vector<double> far_past = naming_times(one_name, 20000);
+        for (std::size_t i = 0; i < at_limit.size(); ++i) {
+            EXPECT_LT(at_limit[i], 0.5) << i << ", one name: " << one_name;
+            EXPECT_LT(far_past[i], 200 * at_limit[i] + 0.25) << i << ", one name: " << one_name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace starveling::testing
+
+namespace starveling::testing {
+namespace {
+
+// The time "ga 1 copper" takes to move this many coppers from the player's cell.
+double one_at_a_time(std::int32_t coppers)
+{
+    reset_game_state();
+    LargestPiles::fill(false);
+    player_cell().contents.coins[4] = coppers;
+    session_start();
+    console_take_output();
+    Clock::time_point start = Clock::now();
+    session_play_line("ga 1 copper");
+    double took = seconds_since(start);
+    std::string said = console_take_output();
+    EXPECT_EQ(inventory.coins[4], coppers);
+    EXPECT_TRUE(said.starts_with("You take 1 copper coin, 1 copper coin, ")) << said.substr(0, 80);
+    return took;
+}
+
+// A coin at a time through the most coins a game holds: one entry each, as the
+// rules say, in time that grows with the count alone (a sixteenth of them
+// takes about a sixteenth of the time), in under a second without the sanitizers.
+TEST_F(LargestPiles, TheMostCoinsGoOneAtATimeInTimeLinearInTheirCount)
+{
+    const std::int32_t most = GAME_COIN_LIMITS[4];
+    double sixteenth = one_at_a_time(most / 16);
+    double all = one_at_a_time(most);
+    EXPECT_LT(all, 32 * sixteenth + 0.05);
+}
+
+}  // namespace
+}  // namespace starveling::testing
