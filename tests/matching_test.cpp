@@ -234,17 +234,25 @@ TEST(MatchCoinKind, StartAndEmptyName)
     EXPECT_EQ(match_coin_kind(ItemPile{}, "", true, 0), -1);
 }
 
+// Many items that share their names in every form: iron, fur and silk caps
+// and ties, good and bad, one after another.
+ItemPile many_alike(std::int32_t count)
+{
+    ItemPile pile;
+    for (std::int32_t i = 0; i < count; ++i)
+        pile.items.push_back({i % 3 == 0   ? IRON
+                              : i % 3 == 1 ? FUR
+                                           : SILK,
+                              i % 5 == 0 ? TIE : CAP, i % 4 == 0 ? GOOD : BAD});
+    return pile;
+}
+
 // The index answers every name as match_item does: each form of each item,
 // with and without an article, with counts up to one past the last match, a
 // count of 0, a trailing blank, and names of nothing.
 TEST(MatchItemIndexed, AnswersEveryNameAsTheSearchDoes)
 {
-    ItemPile pile;
-    for (std::int32_t i = 0; i < 60; ++i)
-        pile.items.push_back({i % 3 == 0   ? IRON
-                              : i % 3 == 1 ? FUR
-                                           : SILK,
-                              i % 5 == 0 ? TIE : CAP, i % 4 == 0 ? GOOD : BAD});
+    ItemPile pile = many_alike(60);
     pile.items.push_back({STEEL, LEGGINGS, AVERAGE});
     const ItemNameIndex index = index_item_names(pile);
     std::vector<std::string> names{"", "caps", "Cap", "cap ", "tie 0", "a", "an ", "coins", "7"};
@@ -267,12 +275,7 @@ TEST(MatchItemIndexed, AnswersEveryNameAsTheSearchDoes)
 // out before the next search: the definition, run here, against the one pass.
 TEST(MatchEveryItem, TakesWhatRepeatedSearchesTake)
 {
-    ItemPile pile;
-    for (std::int32_t i = 0; i < 40; ++i)
-        pile.items.push_back({i % 3 == 0   ? IRON
-                              : i % 3 == 1 ? FUR
-                                           : SILK,
-                              i % 5 == 0 ? TIE : CAP, i % 4 == 0 ? GOOD : BAD});
+    ItemPile pile = many_alike(40);
     std::vector<std::string> names{"",      "1",        "3",           "39",    "41",
                                    "cap",   "cap 2",    "cap 0",       "caps",  "a fur cap 4",
                                    "tie 2", "good tie", "an iron cap", "bad 3", "cap 27"};
