@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "control/pool.h"
+#include "learning/pool.h"
 #include "module.h"
 
 namespace starveling {

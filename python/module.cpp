@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "control/episode.h"
+#include "learning/episode.h"
 #include "control/session.h"
-#include "control/slots.h"
+#include "learning/slots.h"
 #include "core/console.h"
 #include "module.h"
-#include "views/observation.h"
+#include "learning/observation.h"
 
 namespace starveling {
 namespace {

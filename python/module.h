@@ -10,9 +10,9 @@
 #include <optional>
 #include <string_view>
 
-#include "control/episode.h"
-#include "control/slots.h"
-#include "views/observation.h"
+#include "learning/episode.h"
+#include "learning/slots.h"
+#include "learning/observation.h"
 
 namespace py = pybind11;
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "control/episode.h"
-#include "control/pool.h"
+#include "learning/episode.h"
+#include "learning/pool.h"
 #include "control/session.h"
-#include "control/slots.h"
+#include "learning/slots.h"
 #include "core/console.h"
 #include "maze/cell.h"
 #include "support/game_fixture.h"

@@ -1,5 +1,5 @@
 // The pool's loop: one turn per game per step, with everything asked of it read in that turn.
-#include "control/pool.h"
+#include "learning/pool.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,5 +1,5 @@
 // Observations: the game's own state read through find_cell and the catalogue, never its text.
-#include "views/observation.h"
+#include "learning/observation.h"
 
 #include "core/extended.h"
 #include "game/game_over.h"

@@ -1,6 +1,6 @@
 // The slots read the game as valid_actions() does, without naming anything
 // unless a slot's line is asked for: a mask is wanted at every step.
-#include "control/slots.h"
+#include "learning/slots.h"
 
 #include <string_view>
 #include <vector>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "views/observation.h"
+#include "learning/observation.h"
 
 namespace starveling {
 

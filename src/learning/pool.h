@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "control/episode.h"
-#include "control/slots.h"
-#include "views/observation.h"
+#include "learning/episode.h"
+#include "learning/slots.h"
+#include "learning/observation.h"
 
 namespace starveling {
 

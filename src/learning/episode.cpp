@@ -1,5 +1,5 @@
 // Episodes: the session's start and line, with the step count and the reward around them.
-#include "control/episode.h"
+#include "learning/episode.h"
 
 #include "game/state.h"
 
