@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "learning/episode.h"
-#include "learning/slots.h"
 #include "learning/observation.h"
+#include "learning/slots.h"
 
 namespace starveling {
 
