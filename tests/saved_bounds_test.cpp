@@ -48,9 +48,10 @@ long resident_kib()
     return resident * 4;
 }
 
-// The limits hold for every chest a walk can reach: each is burst here, which
-// is how the numbers were found. A game bursts at most CHEST_ATTEMPT_LIMIT
-// chests, so its coins are at most those of the richest of them.
+// The limits hold for every chest a walk can reach in the game's own maze, each
+// burst here as the game bursts it: each burst within the most of every seed,
+// and, since a game bursts at most CHEST_ATTEMPT_LIMIT chests, the richest of
+// them within the game's.
 TEST_F(GameTest, NoChestsAWalkReachesBurstBeyondTheLootLimits)
 {
     std::size_t most_items = 0;
@@ -67,6 +68,7 @@ TEST_F(GameTest, NoChestsAWalkReachesBurstBeyondTheLootLimits)
             scatter_loot(cell);
             most_items = std::max(most_items, cell.contents.items.size());
             for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
+                ASSERT_LE(cell.contents.coins[kind], BURST_COIN_LIMITS[kind]) << x << ", " << y;
                 richest[kind].push(cell.contents.coins[kind]);
                 if (richest[kind].size() > std::size_t{CHEST_ATTEMPT_LIMIT}) richest[kind].pop();
             }
