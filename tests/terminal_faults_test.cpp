@@ -292,8 +292,9 @@ long resident_kib(pid_t pid)
 
 // 120 pasted lines of 50 KB: the history keeps only the newest that fit in 4 MiB of libedit's
 // characters (20 lines of 50,009 characters at 4 bytes each; 21 would pass 4,194,304 bytes), and
-// the game's memory stays within a few MiB of a fresh game's and that cap.
-TEST(History, PastedLinesKeepToTheByteLimitAndTheOldestGo)
+// the game's memory stays within a few MiB of a fresh game's and that cap. Six megabytes at a
+// terminal take half a minute: under the label "slow", with its quicker kin below.
+TEST(HistorySlow, PastedLinesKeepToTheByteLimitAndTheOldestGo)
 {
     SKIP_WITHOUT_EDITOR();
     PtyOptions options;
@@ -328,6 +329,80 @@ TEST(History, PastedLinesKeepToTheByteLimitAndTheOldestGo)
     ASSERT_TRUE(game.wait_for_editor());
     game.type(CTRL_D);
     EXPECT_TRUE(game.wait_for("Game over"));
+    expect_clean_end(game);
+}
+
+// 20 lines of 50,009 characters fill 4,000,720 of the history's 4,194,304 bytes; one of
+// 100,009 more passes the cap by 206,452, which the oldest line alone (200,036) does not make
+// up: the two oldest go at once, and Up from the newest reaches the third at most.
+TEST(History, ALongLineForgetsAsManyOfTheOldestAsThePassedCapAsks)
+{
+    SKIP_WITHOUT_EDITOR();
+    PtyOptions options;
+    options.columns = 200;
+    PtyGame game(options);
+    ASSERT_TRUE(started(game));
+    auto paste_line = [&game](char letter, std::size_t length, int number) {
+        std::string tail = std::to_string(1000 + number);
+        tail[0] = ' ';
+        std::string line = "drop ";
+        line.append(length, letter);
+        line += tail;
+        line += ENTER;
+        game.paste(line);
+        ASSERT_TRUE(game.wait_for(tail + "!\r\n[life:1000]> ")) << "line " << number;
+        ASSERT_TRUE(game.wait_for_editor());
+    };
+    for (int i = 1; i <= 20; ++i) paste_line('a', 50000, i);
+    paste_line('b', 100000, 21);
+    for (int i = 0; i < 20; ++i) game.type(UP);
+    ::usleep(300000);
+    game.type(ENTER);
+    EXPECT_TRUE(game.wait_for(" 003!\r\n[life:1000]> "));
+    ASSERT_TRUE(game.wait_for_editor());
+    game.type(CTRL_D);
+    EXPECT_TRUE(game.wait_for("Game over"));
+    expect_clean_end(game);
+}
+
+// What was written since `from` ends with the text, looked for near the end alone: the screen of
+// a long line is megabytes, and a search of it all at every read would be the test's own work.
+bool ends_up_with(PtyGame& game, std::size_t from, std::string_view text)
+{
+    return game.wait_until([&](std::string_view) {
+        std::string_view written = std::string_view(game.screen()).substr(from);
+        std::size_t near = written.size() > 65536 ? written.size() - 65536 : 0;
+        return written.substr(near).find(text) != std::string_view::npos;
+    });
+}
+
+// A line of 4 MB comes back whole, in the game's answer, where decoding it once took minutes; it
+// passes the history's cap alone, so it and every line before it go, and Up finds nothing. Four
+// megabytes through a terminal take some twenty seconds: under the label "slow".
+TEST(LongLinesSlow, AFourMegabyteLineComesBackWhole)
+{
+    SKIP_WITHOUT_EDITOR();
+    PtyOptions options;
+    options.columns = 200;
+    PtyGame game(options);
+    ASSERT_TRUE(started(game));
+    game.type("drop before\r");
+    ASSERT_TRUE(game.wait_for(failed_drop("before") + "[life:1000]> "));
+    ASSERT_TRUE(game.wait_for_editor());
+    std::string name(4000000, 'q');
+    name += "z end";
+    std::size_t from = game.screen().size();
+    game.paste("drop " + name + "\r");
+    ASSERT_TRUE(ends_up_with(game, from, " end!\r\n[life:1000]> "));
+    EXPECT_NE(game.screen().find(failed_drop(name), from), std::string::npos);
+    ASSERT_TRUE(game.wait_for_editor());
+    game.type(UP);
+    EXPECT_TRUE(game.wait_for("\a"));
+    game.type(ENTER);
+    ::usleep(200000);
+    game.type(CTRL_D);
+    EXPECT_TRUE(game.wait_for("Game over"));
+    EXPECT_EQ(game.screen().find("have before!", from), std::string::npos);
     expect_clean_end(game);
 }
 

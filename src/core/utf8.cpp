@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/work_tally.h"
+
 namespace starveling {
 
 namespace {
@@ -84,6 +86,7 @@ void decode_bytes(std::string& held, std::wstring& text, bool utf8, bool input_e
         }
         at += length;
     }
+    work_tally.bytes_shifted += held.size() - at;
     held.erase(0, at);
 }
 
