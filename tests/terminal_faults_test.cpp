@@ -178,6 +178,39 @@ TEST(SmallWindows, PlainLinesUntilTheWindowGrows)
     }
 }
 
+// The edges of the window libedit edits in: 8 rows and 20 columns are edited, 7 rows or 19
+// columns read plain lines. Ctrl-A tells them apart: the editor goes to the line's start with
+// it, and "adrop bc" is no command; in the terminal's line mode it is a character of the line.
+TEST(SmallWindows, EightRowsAndTwentyColumnsAreEditedAndOneLessIsNot)
+{
+    SKIP_WITHOUT_EDITOR();
+    struct Case {
+        unsigned short columns;
+        unsigned short rows;
+        bool edited;
+    };
+    for (Case c : {Case{80, 8, true}, Case{80, 7, false}, Case{20, 24, true}, Case{19, 24, false}}) {
+        SCOPED_TRACE(std::to_string(c.columns) + " columns, " + std::to_string(c.rows) + " rows");
+        PtyOptions options;
+        options.columns = c.columns;
+        options.rows = c.rows;
+        PtyGame game(options);
+        ASSERT_TRUE(started(game, c.edited));
+        if (!c.edited) {
+            ::usleep(100000);
+            EXPECT_NE(game.current_mode().c_lflag & ICANON, 0u);
+        }
+        game.type("drop bc\x01"
+                  "a\r");
+        EXPECT_TRUE(game.wait_for((c.edited ? "what?\r\n" : failed_drop("bc\x01"
+                                                                        "a")) +
+                                  "[life:1000]> "));
+        game.type(CTRL_D);
+        EXPECT_TRUE(game.wait_for("Game over"));
+        expect_clean_end(game);
+    }
+}
+
 // In a window exactly as narrow as libedit is given, each line's prompt is drawn once.
 TEST(SmallWindows, AtTheNarrowestEditedWidthThePromptIsDrawnOncePerLine)
 {
@@ -231,6 +264,74 @@ TEST(SmallWindows, ALineNarrowedWhileTypedWrapsAtTheNewWidth)
     game.type(CTRL_D);
     EXPECT_TRUE(game.wait_for("Game over"));
     expect_clean_end(game);
+}
+
+// A window that shrinks below the smallest libedit draws in while a line is typed: libedit is
+// told that smallest size, 20 columns, and lays the line out at it until the line ends. From
+// the end of a line of 13 + 8 + 40 columns, the start is three rows up at 20 columns; at 10,
+// the window's own width, it would be six, and at the 80 it was, none.
+TEST(SmallWindows, ALineShrunkBelowTheSmallestWindowWrapsAtTheSmallestWidth)
+{
+    SKIP_WITHOUT_EDITOR();
+    PtyGame game;
+    ASSERT_TRUE(started(game));
+    const std::string tail(40, 'q');
+    game.type("look at " + tail);
+    ASSERT_TRUE(game.wait_for(tail));
+    game.resize(10, 24);
+    ASSERT_TRUE(game.wait_for("[life:1000]> look at "));
+    ::usleep(100000);
+    game.type("\x01");
+    EXPECT_TRUE(game.wait_until([](std::string_view written) { return rows_up(written) == 3; }))
+        << ::testing::PrintToString(game.screen().substr(game.screen().rfind("look at")));
+    game.type("\x05\r");
+    ASSERT_TRUE(game.wait_for("There is no " + tail + " here that you can look at."));
+    game.type(CTRL_D);
+    EXPECT_TRUE(game.wait_for("Game over"));
+    expect_clean_end(game);
+}
+
+// Stopped and continued while it reads plain lines, the game leaves the terminal in the mode
+// the shell gave it, which reads lines too, rather than put its editing mode back: the line
+// is the terminal's to edit (Backspace its own) until the next line begins, in a window
+// large enough again, in the editor.
+TEST(SmallWindows, AfterAStopPlainLinesGoOnUntilTheNextLineBegins)
+{
+    SKIP_WITHOUT_EDITOR();
+    PtyOptions job;
+    job.as_job = true;
+    PtyGame game(job);
+    ASSERT_TRUE(started(game));
+    game.type("drop a\r");
+    ASSERT_TRUE(game.wait_for(failed_drop("a") + "[life:1000]> "));
+    ASSERT_TRUE(game.wait_for_editor());
+    // The line being typed when the window shrinks is the editor's; the next is plain.
+    game.resize(10, 24);
+    ::usleep(100000);
+    game.type("drop b\r");
+    ASSERT_TRUE(game.wait_for(failed_drop("b") + "[life:1000]> "));
+    ::usleep(100000);
+    ASSERT_NE(game.current_mode().c_lflag & ICANON, 0u);
+    game.send_signal(SIGSTOP);
+    ASSERT_TRUE(game.wait_stopped());
+    game.set_mode(game.starting_mode());
+    game.type("");
+    game.send_signal(SIGCONT);
+    ::usleep(200000);
+    EXPECT_NE(game.current_mode().c_lflag & ICANON, 0u);
+    game.type("drop ax\x7f"
+              "c\r");
+    EXPECT_TRUE(game.wait_for(failed_drop("ac") + "[life:1000]> "));
+    game.resize(80, 24);
+    ::usleep(100000);
+    // Begun in the small window, this line is still plain; the one after it is edited.
+    game.type("drop d\r");
+    EXPECT_TRUE(game.wait_for(failed_drop("d") + "[life:1000]> "));
+    EXPECT_TRUE(game.wait_for_editor());
+    game.type(CTRL_D);
+    EXPECT_TRUE(game.wait_for("Game over"));
+    EXPECT_EQ(game.wait_exit(), 0);
+    EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
 }
 
 // Ctrl-C after the wait has seen a key and before the read: the terminal throws the key away,
