@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -332,6 +333,76 @@ TEST(SmallWindows, AfterAStopPlainLinesGoOnUntilTheNextLineBegins)
     EXPECT_TRUE(game.wait_for("Game over"));
     EXPECT_EQ(game.wait_exit(), 0);
     EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
+}
+
+// What a row shows after these bytes are written from its first column: a character overwrites
+// the one under the cursor, \b and \r go back, ESC [ n C and ESC [ n D go right and left, ESC [ n G
+// to column n, ESC [ K clears to the end, a bell shows nothing; a line end, or anything else,
+// stops it.
+std::string row_after(std::string_view bytes)
+{
+    std::string row;
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char byte = bytes[i];
+        if (byte == '\r') {
+            column = 0;
+        } else if (byte == '\b') {
+            column -= column > 0;
+        } else if (byte == '\a') {
+        } else if (byte == '\x1b' && i + 2 < bytes.size() && bytes[i + 1] == '[') {
+            std::size_t end = bytes.find_first_not_of("0123456789", i + 2);
+            if (end == bytes.npos) break;
+            std::size_t count = end == i + 2 ? 1 : std::stoul(std::string(bytes.substr(i + 2, end - i - 2)));
+            if (bytes[end] == 'C') column += count;
+            else if (bytes[end] == 'D') column -= std::min(column, count);
+            else if (bytes[end] == 'G') column = count - 1;
+            else if (bytes[end] == 'K') row.resize(std::min(row.size(), column));
+            else break;
+            i = end;
+        } else if (static_cast<unsigned char>(byte) >= ' ' && byte != '\x7f') {
+            if (row.size() < column) row.resize(column, ' ');
+            if (column < row.size()) row[column] = byte;
+            else row += byte;
+            ++column;
+        } else {
+            break;
+        }
+    }
+    return row;
+}
+
+// Ctrl-C reaches libedit as the character it is bound to, which first takes the cursor to the
+// end of the line: from the middle of the line the ^C is written after all of it, and from an
+// empty line it is no end of input.
+TEST(CtrlC, ReadAsTheCharacterThatDropsTheLineFromWhereverTheCursorIs)
+{
+    SKIP_WITHOUT_EDITOR();
+    PtyGame game;
+    ASSERT_TRUE(started(game));
+    for (std::string_view left : {"", "\x1b[D\x1b[D", "\x01"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(left)));
+        std::size_t prompt = game.screen().rfind("[life:1000]> ");
+        game.type("drop abc");
+        ASSERT_TRUE(game.wait_for("abc"));
+        game.type(left);
+        ::usleep(100000);
+        game.type(CTRL_C);
+        ASSERT_TRUE(game.wait_for("^C\r\n[life:1000]> "));
+        ASSERT_TRUE(game.wait_for_editor());
+        EXPECT_EQ(row_after(std::string_view(game.screen()).substr(prompt)),
+                  "[life:1000]> drop abc^C")
+            << ::testing::PrintToString(game.screen().substr(prompt));
+    }
+    game.type(CTRL_C);
+    ASSERT_TRUE(game.wait_for("^C\r\n[life:1000]> "));
+    ASSERT_TRUE(game.wait_for_editor());
+    EXPECT_TRUE(game.running());
+    game.type("drop d\r");
+    EXPECT_TRUE(game.wait_for(failed_drop("d")));
+    game.type(CTRL_D);
+    EXPECT_TRUE(game.wait_for("Game over"));
+    expect_clean_end(game);
 }
 
 // Ctrl-C after the wait has seen a key and before the read: the terminal throws the key away,
