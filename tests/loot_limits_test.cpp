@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <ostream>
 #include <cstdint>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -68,8 +68,7 @@ TEST(LootTally, SeedsWorkedFromTheRules)
 TEST(LootTally, TheRichestOfTheFirstSeedsWorkedFromTheRules)
 {
     EXPECT_EQ(richest_loot(0, 1 << 16), (LootTally{36, 36, {64, 1041, 1494, 2517, 9654, 0}}));
-    EXPECT_EQ(richest_loot(0, 1 << 20),
-              (LootTally{43, 43, {114, 1222, 1956, 2846, 9654, 30837}}));
+    EXPECT_EQ(richest_loot(0, 1 << 20), (LootTally{43, 43, {114, 1222, 1956, 2846, 9654, 30837}}));
     EXPECT_EQ(richest_loot(530713, 530714), loot_from_seed(530713));
     EXPECT_EQ(richest_loot(7, 7), LootTally{});
 }
@@ -124,9 +123,8 @@ TEST(LootTallySlow, EverySeedGivesAtMostTheLimitsAndSomeSeedReachesEach)
 TEST(LootLimits, TheGamesLimitsAreThoseOfTheRichestBursts)
 {
     EXPECT_EQ(CHEST_ATTEMPT_LIMIT, 125);
-    EXPECT_EQ(GAME_COIN_LIMITS,
-              (std::array<std::int32_t, COIN_KIND_COUNT>{20625, 216250, 409500, 700875, 1873750,
-                                                         4095750}));
+    EXPECT_EQ(GAME_COIN_LIMITS, (std::array<std::int32_t, COIN_KIND_COUNT>{
+                                    20625, 216250, 409500, 700875, 1873750, 4095750}));
     EXPECT_EQ(PILE_ITEM_LIMIT, 500u + 2u + 62u);
     // The limits of the saved games made before only widen: those had 8192, 131072, 262144,
     // 524288, 1048576 and 131072.

@@ -190,7 +190,8 @@ TEST(SmallWindows, EightRowsAndTwentyColumnsAreEditedAndOneLessIsNot)
         unsigned short rows;
         bool edited;
     };
-    for (Case c : {Case{80, 8, true}, Case{80, 7, false}, Case{20, 24, true}, Case{19, 24, false}}) {
+    for (Case c :
+         {Case{80, 8, true}, Case{80, 7, false}, Case{20, 24, true}, Case{19, 24, false}}) {
         SCOPED_TRACE(std::to_string(c.columns) + " columns, " + std::to_string(c.rows) + " rows");
         PtyOptions options;
         options.columns = c.columns;
@@ -201,10 +202,12 @@ TEST(SmallWindows, EightRowsAndTwentyColumnsAreEditedAndOneLessIsNot)
             ::usleep(100000);
             EXPECT_NE(game.current_mode().c_lflag & ICANON, 0u);
         }
-        game.type("drop bc\x01"
-                  "a\r");
-        EXPECT_TRUE(game.wait_for((c.edited ? "what?\r\n" : failed_drop("bc\x01"
-                                                                        "a")) +
+        game.type(
+            "drop bc\x01"
+            "a\r");
+        EXPECT_TRUE(game.wait_for((c.edited ? "what?\r\n"
+                                            : failed_drop("bc\x01"
+                                                          "a")) +
                                   "[life:1000]> "));
         game.type(CTRL_D);
         EXPECT_TRUE(game.wait_for("Game over"));
@@ -320,8 +323,9 @@ TEST(SmallWindows, AfterAStopPlainLinesGoOnUntilTheNextLineBegins)
     game.send_signal(SIGCONT);
     ::usleep(200000);
     EXPECT_NE(game.current_mode().c_lflag & ICANON, 0u);
-    game.type("drop ax\x7f"
-              "c\r");
+    game.type(
+        "drop ax\x7f"
+        "c\r");
     EXPECT_TRUE(game.wait_for(failed_drop("ac") + "[life:1000]> "));
     game.resize(80, 24);
     ::usleep(100000);
@@ -353,17 +357,25 @@ std::string row_after(std::string_view bytes)
         } else if (byte == '\x1b' && i + 2 < bytes.size() && bytes[i + 1] == '[') {
             std::size_t end = bytes.find_first_not_of("0123456789", i + 2);
             if (end == bytes.npos) break;
-            std::size_t count = end == i + 2 ? 1 : std::stoul(std::string(bytes.substr(i + 2, end - i - 2)));
-            if (bytes[end] == 'C') column += count;
-            else if (bytes[end] == 'D') column -= std::min(column, count);
-            else if (bytes[end] == 'G') column = count - 1;
-            else if (bytes[end] == 'K') row.resize(std::min(row.size(), column));
-            else break;
+            std::size_t count =
+                end == i + 2 ? 1 : std::stoul(std::string(bytes.substr(i + 2, end - i - 2)));
+            if (bytes[end] == 'C')
+                column += count;
+            else if (bytes[end] == 'D')
+                column -= std::min(column, count);
+            else if (bytes[end] == 'G')
+                column = count - 1;
+            else if (bytes[end] == 'K')
+                row.resize(std::min(row.size(), column));
+            else
+                break;
             i = end;
         } else if (static_cast<unsigned char>(byte) >= ' ' && byte != '\x7f') {
             if (row.size() < column) row.resize(column, ' ');
-            if (column < row.size()) row[column] = byte;
-            else row += byte;
+            if (column < row.size())
+                row[column] = byte;
+            else
+                row += byte;
             ++column;
         } else {
             break;

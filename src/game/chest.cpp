@@ -73,7 +73,8 @@ const std::array<std::int8_t, RANDOM_MAX + 1>& coin_kinds_by_draw()
     static const std::array<std::int8_t, RANDOM_MAX + 1> kinds = [] {
         std::array<std::int8_t, RANDOM_MAX + 1> table{};
         for (int r = 0; r <= RANDOM_MAX; ++r)
-            table[static_cast<std::size_t>(r)] = static_cast<std::int8_t>(coin_kind_for(r * 0x1p-15));
+            table[static_cast<std::size_t>(r)] =
+                static_cast<std::int8_t>(coin_kind_for(r * 0x1p-15));
         return table;
     }();
     return kinds;

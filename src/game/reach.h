@@ -1,6 +1,7 @@
 // What a game can reach from its start, as its rules bound it: the limits a saved game read back is held to.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -23,8 +24,8 @@ inline constexpr std::int32_t CHEST_ATTEMPT_LIMIT = (START_LIFE + PRY_COST - 1) 
 // whole range; a test runs it under the label "slow") the richest makes 62
 // passes, and none gives more coins of a kind than these.
 inline constexpr std::int32_t LOOT_PASS_LIMIT = 62;
-inline constexpr std::array<std::int32_t, COIN_KIND_COUNT> BURST_COIN_LIMITS{
-    165, 1730, 3276, 5607, 14990, 32766};
+inline constexpr std::array<std::int32_t, COIN_KIND_COUNT> BURST_COIN_LIMITS = {165,  1730,  3276,
+                                                                                5607, 14990, 32766};
 
 // The most coins of each kind in a whole game. Coins come only out of chests,
 // and a game bursts at most CHEST_ATTEMPT_LIMIT of them, each at its own
@@ -38,11 +39,9 @@ constexpr std::array<std::int32_t, COIN_KIND_COUNT> game_coin_limits()
 }
 inline constexpr std::array<std::int32_t, COIN_KIND_COUNT> GAME_COIN_LIMITS = game_coin_limits();
 // Every pile, and its sum with another, stays inside 32 bits.
-static_assert([] {
-    for (std::int32_t coins : GAME_COIN_LIMITS)
-        if (std::int64_t{2} * coins > INT32_MAX) return false;
-    return true;
-}());
+static_assert(std::ranges::all_of(GAME_COIN_LIMITS, [](std::int32_t coins) {
+    return std::int64_t{2} * coins <= INT32_MAX;
+}));
 
 // A new cell holds at most two items (copies of its neighbour's first ones
 // or of its drawn one).
