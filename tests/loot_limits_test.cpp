@@ -98,15 +98,15 @@ TEST_F(GameTest, TheTallyOfEachSeedIsWhatTheBurstScatters)
 }
 
 // Every seed there is, on threads: the figures the limits are made of, the most of every
-// chest of every world. Runs under the label "slow" (a few seconds on eight cores).
+// chest of every world. Runs under the label "slow": some twenty seconds on eight cores.
 TEST(LootTallySlow, EverySeedGivesAtMostTheLimitsAndSomeSeedReachesEach)
 {
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    const std::uint64_t seeds = std::uint64_t{1} << 32;
+    constexpr std::uint64_t seeds = std::uint64_t{1} << 32;
     std::vector<LootTally> found(threads);
     std::vector<std::thread> running;
     for (unsigned t = 0; t < threads; ++t)
-        running.emplace_back([&found, t, threads, seeds] {
+        running.emplace_back([&found, t, threads] {
             found[t] = richest_loot(seeds * t / threads, seeds * (t + 1) / threads);
         });
     for (std::thread& thread : running) thread.join();
