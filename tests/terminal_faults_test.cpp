@@ -339,6 +339,28 @@ TEST(SmallWindows, AfterAStopPlainLinesGoOnUntilTheNextLineBegins)
     EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
 }
 
+// ESC [ count final, as row_after reads it; false for a sequence it does not know.
+bool follow_escape(std::string& row, std::size_t& column, char final, std::size_t count)
+{
+    switch (final) {
+    case 'C': column += count; return true;
+    case 'D': column -= std::min(column, count); return true;
+    case 'G': column = count - 1; return true;
+    case 'K': row.resize(std::min(row.size(), column)); return true;
+    default: return false;
+    }
+}
+
+void overwrite(std::string& row, std::size_t& column, char byte)
+{
+    if (row.size() < column) row.resize(column, ' ');
+    if (column < row.size())
+        row[column] = byte;
+    else
+        row += byte;
+    ++column;
+}
+
 // What a row shows after these bytes are written from its first column: a character overwrites
 // the one under the cursor, \b and \r go back, ESC [ n C and ESC [ n D go right and left, ESC [ n G
 // to column n, ESC [ K clears to the end, a bell shows nothing; a line end, or anything else,
@@ -353,31 +375,16 @@ std::string row_after(std::string_view bytes)
             column = 0;
         } else if (byte == '\b') {
             column -= column > 0;
-        } else if (byte == '\a') {
         } else if (byte == '\x1b' && i + 2 < bytes.size() && bytes[i + 1] == '[') {
             std::size_t end = bytes.find_first_not_of("0123456789", i + 2);
             if (end == bytes.npos) break;
             std::size_t count =
                 end == i + 2 ? 1 : std::stoul(std::string(bytes.substr(i + 2, end - i - 2)));
-            if (bytes[end] == 'C')
-                column += count;
-            else if (bytes[end] == 'D')
-                column -= std::min(column, count);
-            else if (bytes[end] == 'G')
-                column = count - 1;
-            else if (bytes[end] == 'K')
-                row.resize(std::min(row.size(), column));
-            else
-                break;
+            if (!follow_escape(row, column, bytes[end], count)) break;
             i = end;
         } else if (static_cast<unsigned char>(byte) >= ' ' && byte != '\x7f') {
-            if (row.size() < column) row.resize(column, ' ');
-            if (column < row.size())
-                row[column] = byte;
-            else
-                row += byte;
-            ++column;
-        } else {
+            overwrite(row, column, byte);
+        } else if (byte != '\a') {
             break;
         }
     }
