@@ -484,7 +484,7 @@ long resident_kib(pid_t pid)
 // 120 pasted lines of 50 KB: the history keeps only the newest that fit in 4 MiB of libedit's
 // characters (20 lines of 50,009 characters at 4 bytes each; 21 would pass 4,194,304 bytes), and
 // the game's memory stays within a few MiB of a fresh game's and that cap. Six megabytes at a
-// terminal take half a minute: under the label "slow", with its quicker kin below.
+// terminal take half a minute: under the label "slow".
 TEST(HistorySlow, PastedLinesKeepToTheByteLimitAndTheOldestGo)
 {
     SKIP_WITHOUT_EDITOR();
@@ -525,8 +525,10 @@ TEST(HistorySlow, PastedLinesKeepToTheByteLimitAndTheOldestGo)
 
 // 20 lines of 50,009 characters fill 4,000,720 of the history's 4,194,304 bytes; one of
 // 100,009 more passes the cap by 206,452, which the oldest line alone (200,036) does not make
-// up: the two oldest go at once, and Up from the newest reaches the third at most.
-TEST(History, ALongLineForgetsAsManyOfTheOldestAsThePassedCapAsks)
+// up: the two oldest go at once, and Up from the newest reaches the third at most. A megabyte
+// at a terminal takes some seconds, as long as the rest of the test command: under the label
+// "slow".
+TEST(HistorySlow, ALongLineForgetsAsManyOfTheOldestAsThePassedCapAsks)
 {
     SKIP_WITHOUT_EDITOR();
     PtyOptions options;
