@@ -123,6 +123,41 @@ TEST_F(Episodes, APoolTruncatesAtItsLimitAndStartsTheGameAfreshOnTheNextStep)
     EXPECT_EQ(pool.episodes[0].steps, 0);
 }
 
+// A limit of 3: the third step is truncated, not the second, and ends the episode; a restart,
+// after the limit or in the middle of an episode, starts again at step 0 with three to go.
+TEST_F(Episodes, ANewEpisodeStartsAtStep0AndTruncatesExactlyAtItsLimit)
+{
+    Episode episode;
+    episode.max_steps = 3;
+    auto play = [&episode](std::string_view line) {
+        EpisodeTurn turn(episode);
+        return episode_play(episode, line).truncated;
+    };
+    auto restart = [&episode] {
+        EpisodeTurn turn(episode);
+        episode_restart(episode);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        restart();
+        EXPECT_EQ(episode.steps, 0);
+        EXPECT_FALSE(episode_ended(episode));
+        EXPECT_FALSE(play("l"));
+        EXPECT_FALSE(play("l"));
+        EXPECT_FALSE(episode_ended(episode));
+        EXPECT_TRUE(play("l"));
+        EXPECT_EQ(episode.steps, 3);
+        EXPECT_TRUE(episode_ended(episode));
+    }
+    restart();
+    EXPECT_FALSE(play("l"));
+    restart();
+    EXPECT_EQ(episode.steps, 0);
+    EXPECT_FALSE(play("l"));
+    EXPECT_FALSE(play("l"));
+    EXPECT_TRUE(play("l"));
+}
+
 TEST_F(Episodes, APoolRefusesAMaskedSlotBeforeAnyGameMoves)
 {
     Pool pool = make_pool(2, std::nullopt, 0);

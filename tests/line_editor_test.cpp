@@ -16,6 +16,7 @@
 #include "control/line_history.h"
 #include "control/tab_press.h"
 #include "core/utf8.h"
+#include "core/work_tally.h"
 #include "terminal/editor.h"
 
 namespace starveling::testing {
@@ -72,6 +73,53 @@ TEST(TypedBytes, ValidUtf8BecomesItsCharactersAndAnyOtherByteStandsAlone)
     }
     // Without UTF-8 every byte past ASCII stands alone.
     EXPECT_EQ(wide_from_bytes("caf\xc3\xa9", false), L"caf\xdcc3\xdca9");
+}
+
+// Bytes that come a read at a time: a character cut by the end of a read waits for the rest,
+// unless the input has ended. What waits is all that is moved: a line of a megabyte is decoded
+// with nothing moved, where erasing each character's bytes as it went moved the rest of the
+// line each time, half a million million bytes for this one.
+TEST(TypedBytes, DecodingMovesOnlyTheBytesOfACharacterNotYetWhole)
+{
+    std::string held = "ab\xe2\x82";
+    std::wstring text;
+    std::uint64_t before = work_tally.bytes_shifted;
+    decode_bytes(held, text, true, false);
+    EXPECT_EQ(text, L"ab");
+    EXPECT_EQ(held, "\xe2\x82");
+    EXPECT_EQ(work_tally.bytes_shifted - before, 2u);
+    held += "\xac!";
+    decode_bytes(held, text, true, false);
+    EXPECT_EQ(text, L"ab\u20ac!");
+    EXPECT_EQ(held, "");
+    held = "\xe2\x82";
+    decode_bytes(held, text, true, true);
+    EXPECT_EQ(text, L"ab\u20ac!\xdce2\xdc82");
+    EXPECT_EQ(held, "");
+
+    // 174,763 times "caf\u00e9 " (six bytes, five characters) in reads of 4093 bytes, which
+    // cut the two bytes of some of the characters.
+    const int repeats = 174763;
+    std::string line;
+    std::wstring expected;
+    for (int i = 0; i < repeats; ++i) line += "caf\xc3\xa9 ", expected += L"caf\u00e9 ";
+    held.clear();
+    text.clear();
+    before = work_tally.bytes_shifted;
+    std::size_t reads = 0;
+    for (std::size_t at = 0; at < line.size(); at += 4093, ++reads) {
+        held += line.substr(at, 4093);
+        decode_bytes(held, text, true, false);
+    }
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(held, "");
+    EXPECT_LE(work_tally.bytes_shifted - before, reads);
+    before = work_tally.bytes_shifted;
+    held = line;
+    text.clear();
+    decode_bytes(held, text, true, true);
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(work_tally.bytes_shifted - before, 0u);
 }
 
 TEST(Completion, CommonPrefixStopsWhereTheCandidatesPart)

@@ -392,3 +392,39 @@ TEST_F(MazeStore, AWindowVisitsTheCellsFindCellFinds)
 
 }  // namespace
 }  // namespace starveling::testing
+
+namespace starveling::testing {
+namespace {
+
+// Two mazes of different worlds traded: each takes the other's cells, count, world and the
+// chunks it found last, so a cell made afterwards is that world's, and no look-up finds a
+// chunk through the other maze's memory of it.
+TEST_F(MazeStore, TwoMazesOfDifferentWorldsTradedKeepTheirWorlds)
+{
+    Maze other;
+    other.world = 977;
+    cell_at(maze, 3, 4, default_cell, NORTH);
+    cell_at(other, -2, 7, default_cell, NORTH);
+    cell_at(other, -2, 8, default_cell, NORTH);
+    // The cells (40, 40) of each world as a maze of it makes them.
+    Maze first_world;
+    Maze second_world;
+    second_world.world = 977;
+    const MazeCell first = cell_at(first_world, 40, 40, default_cell, NORTH);
+    const MazeCell second = cell_at(second_world, 40, 40, default_cell, NORTH);
+
+    swap_mazes(maze, other);
+    EXPECT_EQ(maze.world, 977u);
+    EXPECT_EQ(other.world, 0u);
+    EXPECT_EQ(cell_count(maze), 2u);
+    EXPECT_EQ(cell_count(other), 1u);
+    EXPECT_NE(find_cell(maze, -2, 7), nullptr);
+    EXPECT_EQ(find_cell(maze, 3, 4), nullptr);
+    EXPECT_NE(find_cell(other, 3, 4), nullptr);
+    EXPECT_EQ(find_cell(other, -2, 7), nullptr);
+    expect_same_cell(cell_at(maze, 40, 40, default_cell, NORTH), second);
+    expect_same_cell(cell_at(other, 40, 40, default_cell, NORTH), first);
+}
+
+}  // namespace
+}  // namespace starveling::testing

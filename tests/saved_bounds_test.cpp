@@ -22,6 +22,7 @@
 #include "control/session.h"
 #include "core/bytes.h"
 #include "core/checksum.h"
+#include "core/work_tally.h"
 #include "game/chest.h"
 #include "game/reach.h"
 #include "game/state.h"
@@ -48,9 +49,10 @@ long resident_kib()
     return resident * 4;
 }
 
-// The limits hold for every chest a walk can reach: each is burst here, which
-// is how the numbers were found. A game bursts at most CHEST_ATTEMPT_LIMIT
-// chests, so its coins are at most those of the richest of them.
+// The limits hold for every chest a walk can reach in the game's own maze, each
+// burst here as the game bursts it: each burst within the most of every seed,
+// and, since a game bursts at most CHEST_ATTEMPT_LIMIT chests, the richest of
+// them within the game's.
 TEST_F(GameTest, NoChestsAWalkReachesBurstBeyondTheLootLimits)
 {
     std::size_t most_items = 0;
@@ -67,6 +69,7 @@ TEST_F(GameTest, NoChestsAWalkReachesBurstBeyondTheLootLimits)
             scatter_loot(cell);
             most_items = std::max(most_items, cell.contents.items.size());
             for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
+                ASSERT_LE(cell.contents.coins[kind], BURST_COIN_LIMITS[kind]) << x << ", " << y;
                 richest[kind].push(cell.contents.coins[kind]);
                 if (richest[kind].size() > std::size_t{CHEST_ATTEMPT_LIMIT}) richest[kind].pop();
             }
@@ -223,44 +226,43 @@ public:
     }
 };
 
-// The time valid_actions and each completion take on the fullest piles.
-std::vector<double> naming_times(bool one_name, std::uint32_t items)
+// The names of items that valid_actions and each completion form on the fullest piles, for
+// each of them.
+std::vector<std::uint64_t> naming_work(bool one_name, std::uint32_t items)
 {
     reset_game_state();
     LargestPiles::fill(one_name, items);
-    std::vector<double> times;
-    Clock::time_point start = Clock::now();
+    std::vector<std::uint64_t> work;
+    std::uint64_t before = work_tally.names_formed;
     std::vector<std::string> actions = valid_actions();
-    times.push_back(seconds_since(start));
+    work.push_back(work_tally.names_formed - before);
     EXPECT_GE(actions.size(), 2 * std::size_t{items});
     for (const char* line : {"get ", "get a", "drop ", "la ", "get gold crown, ", "ga "}) {
-        start = Clock::now();
+        before = work_tally.names_formed;
         complete_command(line);
-        times.push_back(seconds_since(start));
+        work.push_back(work_tally.names_formed - before);
     }
-    return times;
+    return work;
 }
 
 // At the limit, and far past it as no game gets (a stranger's 20,000 items,
-// refused by the reader, laid down here by hand): each thing is named once,
-// not by a search of the pile per thing. Against the time at the limit, so
-// that the sanitizers' slowness cancels out: 35 times the items may take some
-// 35 log 35 times as long, not 35 squared (before the index, 20,000 items of
-// one name took 18 s to the limit's 17 ms).
-TEST_F(LargestPiles, ValidActionsAndCompletionTakeLittleTime)
+// refused by the reader, laid down here by hand): each thing is named a fixed
+// number of times, not by a search of the pile per thing. Each search passes
+// every item in up to four forms; valid_actions and each completion make at
+// most a dozen or so, one per coin name tried and one per name of a list, and
+// the index a pass of its own. A search per item would form 4 x 20,000 names per item
+// (before the index, 20,000 items of one name took 18 s, the limit's 17 ms).
+// The time they take is measured in bench/ (BM_LargestPiles).
+TEST_F(LargestPiles, ValidActionsAndCompletionFormAFewNamesPerItem)
 {
+    const std::uint64_t per_item = 4 * 16;
     for (bool one_name : {true, false}) {
-        // The best of three, since a few milliseconds are at the mercy of a busy machine.
-        std::vector<double> at_limit = naming_times(one_name, PILE_ITEM_LIMIT);
-        for (int again = 0; again < 2; ++again) {
-            std::vector<double> times = naming_times(one_name, PILE_ITEM_LIMIT);
-            for (std::size_t i = 0; i < times.size(); ++i)
-                at_limit[i] = std::min(at_limit[i], times[i]);
-        }
-        std::vector<double> far_past = naming_times(one_name, 20000);
-        for (std::size_t i = 0; i < at_limit.size(); ++i) {
-            EXPECT_LT(at_limit[i], 0.5) << i << ", one name: " << one_name;
-            EXPECT_LT(far_past[i], 200 * at_limit[i] + 0.25) << i << ", one name: " << one_name;
+        for (std::uint32_t items : {PILE_ITEM_LIMIT, 20000u}) {
+            // Both piles hold this many items.
+            const std::uint64_t most = per_item * 2 * items;
+            std::vector<std::uint64_t> work = naming_work(one_name, items);
+            for (std::size_t i = 0; i < work.size(); ++i)
+                EXPECT_LE(work[i], most) << i << ", one name: " << one_name << ", " << items;
         }
     }
 }

@@ -137,12 +137,13 @@ struct Fields {
     std::int32_t life = 980;  // 20 steps' walk: chunks and cells reach that far and a view more
     std::int32_t x = 1;
     std::int32_t y = 1;
-    std::int32_t coin = 4;         // wood carried
-    std::int32_t material = 11;    // the last of twelve
-    std::int32_t kind = 12;        // the last of thirteen
-    std::int32_t condition = 6;    // the last of seven
-    std::uint32_t item_count = 1;  // one item is written whatever this says
-    std::int32_t cell_coin = 0;    // wood lying in the player's cell
+    std::int32_t coin = 4;            // wood carried
+    std::int32_t material = 11;       // the last of twelve
+    std::int32_t kind = 12;           // the last of thirteen
+    std::int32_t condition = 6;       // the last of seven
+    std::uint32_t item_count = 1;     // items_written are written whatever this says
+    std::uint32_t items_written = 1;  // copies of the item carried
+    std::int32_t cell_coin = 0;       // wood lying in the player's cell
     std::uint32_t chunk_count = 1;
     std::uint32_t first_mark = 2;  // row 0 of chunk 0: the cell north of the player
     std::int32_t wall = 0;         // the player's cell from here on
@@ -202,8 +203,9 @@ std::string written(const Fields& fields)
     put_u64(body, 99);
     for (int kind = 0; kind < 6; ++kind) put_i32(body, kind == 5 ? fields.coin : 0);
     put_u32(body, fields.item_count);
-    for (std::int32_t value : {fields.material, fields.kind, fields.condition})
-        put_i32(body, value);
+    for (std::uint32_t item = 0; item < fields.items_written; ++item)
+        for (std::int32_t value : {fields.material, fields.kind, fields.condition})
+            put_i32(body, value);
     put_u32(body, fields.chunk_count);
     if (fields.chunk_before)
         put_second_chunk(body, *fields.chunk_before, fields.second_chunk_empty);
@@ -255,6 +257,8 @@ TEST_F(SavedBytes, TheEdgesOfWhatAGameReachesAreRead)
         {"a game over whose report failed", {.last_command = "", .over = 1, .exit_code = 1}},
         {"a game going on with 1 life", {.life = 1}},
         {"all the wood a game's chests give", {.coin = GAME_COIN_LIMITS[5]}},
+        {"the most items a pile holds",
+         {.item_count = PILE_ITEM_LIMIT, .items_written = PILE_ITEM_LIMIT}},
         {"a burst chest", {.strength = -1.0f}},
         {"a new chest", {.strength = 1.0f}},
         {"another world's game", {.trailer = std::string("\7\0\0\0", 4)}},
@@ -316,6 +320,8 @@ TEST_F(SavedBytes, AnythingElseIsRefusedSayingWhy)
         {{.condition = 7}, "an item names no material, kind or condition of the catalogue"},
         {{.item_count = 0xFFFFFFFF}, "a pile holds more items than a game can"},
         {{.item_count = PILE_ITEM_LIMIT}, "a pile holds more items than the bytes left"},
+        {{.item_count = PILE_ITEM_LIMIT + 1, .items_written = PILE_ITEM_LIMIT + 1},
+         "a pile holds more items than a game can"},
         {{.chunk_count = 1u << 30}, "the maze has more chunks than a game can make"},
         {{.chunk_count = 44}, "the maze has more chunks than the bytes left"},
         {{.first_mark = 0x10002}, "a chunk marks a cell outside it"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -178,6 +179,42 @@ TEST(SmallWindows, PlainLinesUntilTheWindowGrows)
     }
 }
 
+// The edges of the window libedit edits in: 8 rows and 20 columns are edited, 7 rows or 19
+// columns read plain lines. Ctrl-A tells them apart: the editor goes to the line's start with
+// it, and "adrop bc" is no command; in the terminal's line mode it is a character of the line.
+TEST(SmallWindows, EightRowsAndTwentyColumnsAreEditedAndOneLessIsNot)
+{
+    SKIP_WITHOUT_EDITOR();
+    struct Case {
+        unsigned short columns;
+        unsigned short rows;
+        bool edited;
+    };
+    for (Case c :
+         {Case{80, 8, true}, Case{80, 7, false}, Case{20, 24, true}, Case{19, 24, false}}) {
+        SCOPED_TRACE(std::to_string(c.columns) + " columns, " + std::to_string(c.rows) + " rows");
+        PtyOptions options;
+        options.columns = c.columns;
+        options.rows = c.rows;
+        PtyGame game(options);
+        ASSERT_TRUE(started(game, c.edited));
+        if (!c.edited) {
+            ::usleep(100000);
+            EXPECT_NE(game.current_mode().c_lflag & ICANON, 0u);
+        }
+        game.type(
+            "drop bc\x01"
+            "a\r");
+        EXPECT_TRUE(game.wait_for((c.edited ? "what?\r\n"
+                                            : failed_drop("bc\x01"
+                                                          "a")) +
+                                  "[life:1000]> "));
+        game.type(CTRL_D);
+        EXPECT_TRUE(game.wait_for("Game over"));
+        expect_clean_end(game);
+    }
+}
+
 // In a window exactly as narrow as libedit is given, each line's prompt is drawn once.
 TEST(SmallWindows, AtTheNarrowestEditedWidthThePromptIsDrawnOncePerLine)
 {
@@ -228,6 +265,160 @@ TEST(SmallWindows, ALineNarrowedWhileTypedWrapsAtTheNewWidth)
         << ::testing::PrintToString(game.screen().substr(game.screen().rfind("look at")));
     game.type("\x05\r");
     ASSERT_TRUE(game.wait_for("There is no " + tail + " here that you can look at."));
+    game.type(CTRL_D);
+    EXPECT_TRUE(game.wait_for("Game over"));
+    expect_clean_end(game);
+}
+
+// A window that shrinks below the smallest libedit draws in while a line is typed: libedit is
+// told that smallest size, 20 columns, and lays the line out at it until the line ends. From
+// the end of a line of 13 + 8 + 40 columns, the start is three rows up at 20 columns; at 10,
+// the window's own width, it would be six, and at the 80 it was, none.
+TEST(SmallWindows, ALineShrunkBelowTheSmallestWindowWrapsAtTheSmallestWidth)
+{
+    SKIP_WITHOUT_EDITOR();
+    PtyGame game;
+    ASSERT_TRUE(started(game));
+    const std::string tail(40, 'q');
+    game.type("look at " + tail);
+    ASSERT_TRUE(game.wait_for(tail));
+    game.resize(10, 24);
+    ASSERT_TRUE(game.wait_for("[life:1000]> look at "));
+    ::usleep(100000);
+    game.type("\x01");
+    EXPECT_TRUE(game.wait_until([](std::string_view written) { return rows_up(written) == 3; }))
+        << ::testing::PrintToString(game.screen().substr(game.screen().rfind("look at")));
+    game.type("\x05\r");
+    ASSERT_TRUE(game.wait_for("There is no " + tail + " here that you can look at."));
+    game.type(CTRL_D);
+    EXPECT_TRUE(game.wait_for("Game over"));
+    expect_clean_end(game);
+}
+
+// Stopped and continued while it reads plain lines, the game leaves the terminal in the mode
+// the shell gave it, which reads lines too, rather than put its editing mode back: the line
+// is the terminal's to edit (Backspace its own) until the next line begins, in a window
+// large enough again, in the editor.
+TEST(SmallWindows, AfterAStopPlainLinesGoOnUntilTheNextLineBegins)
+{
+    SKIP_WITHOUT_EDITOR();
+    PtyOptions job;
+    job.as_job = true;
+    PtyGame game(job);
+    ASSERT_TRUE(started(game));
+    game.type("drop a\r");
+    ASSERT_TRUE(game.wait_for(failed_drop("a") + "[life:1000]> "));
+    ASSERT_TRUE(game.wait_for_editor());
+    // The line being typed when the window shrinks is the editor's; the next is plain.
+    game.resize(10, 24);
+    ::usleep(100000);
+    game.type("drop b\r");
+    ASSERT_TRUE(game.wait_for(failed_drop("b") + "[life:1000]> "));
+    ::usleep(100000);
+    ASSERT_NE(game.current_mode().c_lflag & ICANON, 0u);
+    game.send_signal(SIGSTOP);
+    ASSERT_TRUE(game.wait_stopped());
+    game.set_mode(game.starting_mode());
+    game.type("");
+    game.send_signal(SIGCONT);
+    ::usleep(200000);
+    EXPECT_NE(game.current_mode().c_lflag & ICANON, 0u);
+    game.type(
+        "drop ax\x7f"
+        "c\r");
+    EXPECT_TRUE(game.wait_for(failed_drop("ac") + "[life:1000]> "));
+    game.resize(80, 24);
+    ::usleep(100000);
+    // Begun in the small window, this line is still plain; the one after it is edited.
+    game.type("drop d\r");
+    EXPECT_TRUE(game.wait_for(failed_drop("d") + "[life:1000]> "));
+    EXPECT_TRUE(game.wait_for_editor());
+    game.type(CTRL_D);
+    EXPECT_TRUE(game.wait_for("Game over"));
+    EXPECT_EQ(game.wait_exit(), 0);
+    EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
+}
+
+// ESC [ count final, as row_after reads it; false for a sequence it does not know.
+bool follow_escape(std::string& row, std::size_t& column, char final, std::size_t count)
+{
+    switch (final) {
+    case 'C': column += count; return true;
+    case 'D': column -= std::min(column, count); return true;
+    case 'G': column = count - 1; return true;
+    case 'K': row.resize(std::min(row.size(), column)); return true;
+    default: return false;
+    }
+}
+
+void overwrite(std::string& row, std::size_t& column, char byte)
+{
+    if (row.size() < column) row.resize(column, ' ');
+    if (column < row.size())
+        row[column] = byte;
+    else
+        row += byte;
+    ++column;
+}
+
+// What a row shows after these bytes are written from its first column: a character overwrites
+// the one under the cursor, \b and \r go back, ESC [ n C and ESC [ n D go right and left, ESC [ n G
+// to column n, ESC [ K clears to the end, a bell shows nothing; a line end, or anything else,
+// stops it.
+std::string row_after(std::string_view bytes)
+{
+    std::string row;
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char byte = bytes[i];
+        if (byte == '\r') {
+            column = 0;
+        } else if (byte == '\b') {
+            column -= column > 0;
+        } else if (byte == '\x1b' && i + 2 < bytes.size() && bytes[i + 1] == '[') {
+            std::size_t end = bytes.find_first_not_of("0123456789", i + 2);
+            if (end == bytes.npos) break;
+            std::size_t count =
+                end == i + 2 ? 1 : std::stoul(std::string(bytes.substr(i + 2, end - i - 2)));
+            if (!follow_escape(row, column, bytes[end], count)) break;
+            i = end;
+        } else if (static_cast<unsigned char>(byte) >= ' ' && byte != '\x7f') {
+            overwrite(row, column, byte);
+        } else if (byte != '\a') {
+            break;
+        }
+    }
+    return row;
+}
+
+// Ctrl-C reaches libedit as the character it is bound to, which first takes the cursor to the
+// end of the line: from the middle of the line the ^C is written after all of it, and from an
+// empty line it is no end of input.
+TEST(CtrlC, ReadAsTheCharacterThatDropsTheLineFromWhereverTheCursorIs)
+{
+    SKIP_WITHOUT_EDITOR();
+    PtyGame game;
+    ASSERT_TRUE(started(game));
+    for (std::string_view left : {"", "\x1b[D\x1b[D", "\x01"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(left)));
+        std::size_t prompt = game.screen().rfind("[life:1000]> ");
+        game.type("drop abc");
+        ASSERT_TRUE(game.wait_for("abc"));
+        game.type(left);
+        ::usleep(100000);
+        game.type(CTRL_C);
+        ASSERT_TRUE(game.wait_for("^C\r\n[life:1000]> "));
+        ASSERT_TRUE(game.wait_for_editor());
+        EXPECT_EQ(row_after(std::string_view(game.screen()).substr(prompt)),
+                  "[life:1000]> drop abc^C")
+            << ::testing::PrintToString(game.screen().substr(prompt));
+    }
+    game.type(CTRL_C);
+    ASSERT_TRUE(game.wait_for("^C\r\n[life:1000]> "));
+    ASSERT_TRUE(game.wait_for_editor());
+    EXPECT_TRUE(game.running());
+    game.type("drop d\r");
+    EXPECT_TRUE(game.wait_for(failed_drop("d")));
     game.type(CTRL_D);
     EXPECT_TRUE(game.wait_for("Game over"));
     expect_clean_end(game);
@@ -292,8 +483,9 @@ long resident_kib(pid_t pid)
 
 // 120 pasted lines of 50 KB: the history keeps only the newest that fit in 4 MiB of libedit's
 // characters (20 lines of 50,009 characters at 4 bytes each; 21 would pass 4,194,304 bytes), and
-// the game's memory stays within a few MiB of a fresh game's and that cap.
-TEST(History, PastedLinesKeepToTheByteLimitAndTheOldestGo)
+// the game's memory stays within a few MiB of a fresh game's and that cap. Six megabytes at a
+// terminal take half a minute: under the label "slow".
+TEST(HistorySlow, PastedLinesKeepToTheByteLimitAndTheOldestGo)
 {
     SKIP_WITHOUT_EDITOR();
     PtyOptions options;
@@ -328,6 +520,82 @@ TEST(History, PastedLinesKeepToTheByteLimitAndTheOldestGo)
     ASSERT_TRUE(game.wait_for_editor());
     game.type(CTRL_D);
     EXPECT_TRUE(game.wait_for("Game over"));
+    expect_clean_end(game);
+}
+
+// 20 lines of 50,009 characters fill 4,000,720 of the history's 4,194,304 bytes; one of
+// 100,009 more passes the cap by 206,452, which the oldest line alone (200,036) does not make
+// up: the two oldest go at once, and Up from the newest reaches the third at most. A megabyte
+// at a terminal takes some seconds, as long as the rest of the test command: under the label
+// "slow".
+TEST(HistorySlow, ALongLineForgetsAsManyOfTheOldestAsThePassedCapAsks)
+{
+    SKIP_WITHOUT_EDITOR();
+    PtyOptions options;
+    options.columns = 200;
+    PtyGame game(options);
+    ASSERT_TRUE(started(game));
+    auto paste_line = [&game](char letter, std::size_t length, int number) {
+        std::string tail = std::to_string(1000 + number);
+        tail[0] = ' ';
+        std::string line = "drop ";
+        line.append(length, letter);
+        line += tail;
+        line += ENTER;
+        game.paste(line);
+        ASSERT_TRUE(game.wait_for(tail + "!\r\n[life:1000]> ")) << "line " << number;
+        ASSERT_TRUE(game.wait_for_editor());
+    };
+    for (int i = 1; i <= 20; ++i) paste_line('a', 50000, i);
+    paste_line('b', 100000, 21);
+    for (int i = 0; i < 20; ++i) game.type(UP);
+    ::usleep(300000);
+    game.type(ENTER);
+    EXPECT_TRUE(game.wait_for(" 003!\r\n[life:1000]> "));
+    ASSERT_TRUE(game.wait_for_editor());
+    game.type(CTRL_D);
+    EXPECT_TRUE(game.wait_for("Game over"));
+    expect_clean_end(game);
+}
+
+// What was written since `from` ends with the text, looked for near the end alone: the screen of
+// a long line is megabytes, and a search of it all at every read would be the test's own work.
+bool ends_up_with(PtyGame& game, std::size_t from, std::string_view text)
+{
+    return game.wait_until([&](std::string_view) {
+        std::string_view written = std::string_view(game.screen()).substr(from);
+        std::size_t near = written.size() > 65536 ? written.size() - 65536 : 0;
+        return written.substr(near).find(text) != std::string_view::npos;
+    });
+}
+
+// A line of 4 MB comes back whole, in the game's answer, where decoding it once took minutes; it
+// passes the history's cap alone, so it and every line before it go, and Up finds nothing. Four
+// megabytes through a terminal take some twenty seconds: under the label "slow".
+TEST(LongLinesSlow, AFourMegabyteLineComesBackWhole)
+{
+    SKIP_WITHOUT_EDITOR();
+    PtyOptions options;
+    options.columns = 200;
+    PtyGame game(options);
+    ASSERT_TRUE(started(game));
+    game.type("drop before\r");
+    ASSERT_TRUE(game.wait_for(failed_drop("before") + "[life:1000]> "));
+    ASSERT_TRUE(game.wait_for_editor());
+    std::string name(4000000, 'q');
+    name += "z end";
+    std::size_t from = game.screen().size();
+    game.paste("drop " + name + "\r");
+    ASSERT_TRUE(ends_up_with(game, from, " end!\r\n[life:1000]> "));
+    EXPECT_NE(game.screen().find(failed_drop(name), from), std::string::npos);
+    ASSERT_TRUE(game.wait_for_editor());
+    game.type(UP);
+    EXPECT_TRUE(game.wait_for("\a"));
+    game.type(ENTER);
+    ::usleep(200000);
+    game.type(CTRL_D);
+    EXPECT_TRUE(game.wait_for("Game over"));
+    EXPECT_EQ(game.screen().find("have before!", from), std::string::npos);
     expect_clean_end(game);
 }
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/work_tally.h"
+
 namespace starveling {
 
 namespace {
@@ -64,22 +66,28 @@ void append_utf8(std::string& bytes, wchar_t code)
 
 }  // namespace
 
+// The bytes decoded are erased once, at the end: erasing each character's bytes as it went
+// moved the rest of a long line once per character.
 void decode_bytes(std::string& held, std::wstring& text, bool utf8, bool input_ended)
 {
-    while (!held.empty()) {
-        unsigned char lead = byte_at(held, 0);
-        std::size_t length = lead < 0x80 ? 1 : utf8 ? sequence_length(held) : 0;
-        if (length > held.size() && !input_ended) return;
+    std::size_t at = 0;
+    while (at < held.size()) {
+        std::string_view rest = std::string_view(held).substr(at);
+        unsigned char lead = byte_at(rest, 0);
+        std::size_t length = lead < 0x80 ? 1 : utf8 ? sequence_length(rest) : 0;
+        if (length > rest.size() && !input_ended) break;
         if (length == 1) {
             text += static_cast<wchar_t>(lead);
-        } else if (length == 0 || length > held.size()) {
+        } else if (length == 0 || length > rest.size()) {
             text += static_cast<wchar_t>(BYTE_ESCAPE + lead);
             length = 1;
         } else {
-            text += decode_sequence(held, length);
+            text += decode_sequence(rest, length);
         }
-        held.erase(0, length);
+        at += length;
     }
+    work_tally.bytes_shifted += held.size() - at;
+    held.erase(0, at);
 }
 
 std::wstring wide_from_bytes(std::string_view bytes, bool utf8)

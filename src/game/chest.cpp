@@ -2,6 +2,7 @@
 // same numbers; the burst reseeds from the position with the coordinates exchanged.
 #include "game/chest.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/console.h"
@@ -40,17 +41,60 @@ void maybe_sprain()
 }
 
 // 5 * (1 - u^4) with u = r / 2^15 is exact at 64 bits, so only r = 0 reaches 5 (wood).
-int draw_coin_kind()
+int coin_kind_for(double u)
 {
-    Extended u = ext_from_double(unit_draw());
-    Extended u4 = (u * u) * (u * u);
-    return static_cast<int>(ext_trunc(ext_from_int(5) * (ext_from_int(1) - u4)));
+    Extended x = ext_from_double(u);
+    Extended x4 = (x * x) * (x * x);
+    return static_cast<int>(ext_trunc(ext_from_int(5) * (ext_from_int(1) - x4)));
 }
 
-void add_coin_heap(MazeCell& cell)
+// The passes of one burst, whatever the draws come from: `unit` gives a unit draw and `next` a
+// whole one, `kind_for` reads a unit draw as a coin kind, `item` makes an item and `coins`
+// lays down a heap.
+template <typename Unit, typename Next, typename Kind, typename AddItem, typename AddCoins>
+void loot_passes(Unit unit, Next next, Kind kind_for, AddItem item, AddCoins coins)
 {
-    int kind = draw_coin_kind();
-    cell.contents.coins[kind] += random_next() % heap_limits[kind];
+    do {
+        if (unit() > COIN_HEAP_ODDS) {
+            int kind = kind_for(unit());
+            coins(kind, next() % heap_limits[kind]);
+        } else {
+            item();
+        }
+    } while (unit() > ANOTHER_PASS_ODDS);
+}
+
+// draw_item's draws: three pairs, a value and how it is reduced.
+constexpr int ITEM_DRAWS = 6;
+
+// The coin kind of each whole draw, worked out once by the rule above.
+const std::array<std::int8_t, RANDOM_MAX + 1>& coin_kinds_by_draw()
+{
+    static const std::array<std::int8_t, RANDOM_MAX + 1> kinds = [] {
+        std::array<std::int8_t, RANDOM_MAX + 1> table{};
+        for (int r = 0; r <= RANDOM_MAX; ++r)
+            table[static_cast<std::size_t>(r)] =
+                static_cast<std::int8_t>(coin_kind_for(r * 0x1p-15));
+        return table;
+    }();
+    return kinds;
+}
+
+// On a generator state of its own, so that many can run at once; a draw is the same
+// arithmetic the game's generator makes.
+LootTally tally_loot(std::uint32_t seed, const std::array<std::int8_t, RANDOM_MAX + 1>& kinds)
+{
+    std::uint64_t state = random_seeded_state(seed);
+    LootTally tally;
+    loot_passes(
+        [&] { return random_advance(state) * 0x1p-15; }, [&] { return random_advance(state); },
+        [&](double u) { return static_cast<int>(kinds[static_cast<std::size_t>(u * 0x1p15)]); },
+        [&] {
+            ++tally.passes, ++tally.items;
+            for (int i = 0; i < ITEM_DRAWS; ++i) random_advance(state);
+        },
+        [&](int kind, int count) { ++tally.passes, tally.coins[kind] += count; });
+    return tally;
 }
 
 }  // namespace
@@ -85,12 +129,26 @@ void pry_chest()
 void scatter_loot(MazeCell& cell)
 {
     random_seed(world_seed(loot_seed(pos_x, pos_y), maze.world));
-    do {
-        if (unit_draw() > COIN_HEAP_ODDS)
-            add_coin_heap(cell);
-        else
-            cell.contents.items.insert(cell.contents.items.begin(), draw_item());
-    } while (unit_draw() > ANOTHER_PASS_ODDS);
+    loot_passes(
+        unit_draw, random_next, coin_kind_for,
+        [&cell] { cell.contents.items.insert(cell.contents.items.begin(), draw_item()); },
+        [&cell](int kind, int count) { cell.contents.coins[kind] += count; });
+}
+
+LootTally loot_from_seed(std::uint32_t seed) { return tally_loot(seed, coin_kinds_by_draw()); }
+
+LootTally richest_loot(std::uint64_t first_seed, std::uint64_t end_seed)
+{
+    const auto& kinds = coin_kinds_by_draw();
+    LootTally most;
+    for (std::uint64_t seed = first_seed; seed < end_seed; ++seed) {
+        LootTally one = tally_loot(static_cast<std::uint32_t>(seed), kinds);
+        most.passes = std::max(most.passes, one.passes);
+        most.items = std::max(most.items, one.items);
+        for (int kind = 0; kind < COIN_KIND_COUNT; ++kind)
+            most.coins[kind] = std::max(most.coins[kind], one.coins[kind]);
+    }
+    return most;
 }
 
 }  // namespace starveling

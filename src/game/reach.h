@@ -1,6 +1,7 @@
 // What a game can reach from its start, as its rules bound it: the limits a saved game read back is held to.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -18,23 +19,29 @@ namespace starveling {
 // makes at most this many, and no more chests than that burst.
 inline constexpr std::int32_t CHEST_ATTEMPT_LIMIT = (START_LIFE + PRY_COST - 1) / PRY_COST;
 
-// A burst makes at most 43 passes, and so at most that many items, at any
-// position a walk reaches (|x| + |y| at most START_LIFE); this holds it with
-// room to spare.
-inline constexpr std::int32_t LOOT_PASS_LIMIT = 64;
+// The most one burst gives, in any world. Every world's bursts reseed the
+// generator with one of its 2^32 seeds, and of them all (richest_loot over the
+// whole range; a test runs it under the label "slow") the richest makes 62
+// passes, and none gives more coins of a kind than these.
+inline constexpr std::int32_t LOOT_PASS_LIMIT = 62;
+inline constexpr std::array<std::int32_t, COIN_KIND_COUNT> BURST_COIN_LIMITS = {165,  1730,  3276,
+                                                                                5607, 14990, 32766};
 
 // The most coins of each kind in a whole game. Coins come only out of chests,
 // and a game bursts at most CHEST_ATTEMPT_LIMIT of them, each at its own
-// position: of all positions a walk reaches, the 125 richest in each kind hold
-// 7990, 83662, 156512, 268628, 835830 and 98775 coins of the six kinds. These
-// are those rounded up to powers of two; a test bursts every such chest to keep
-// them true. When the rest of a game bursts as many again, every pile, and its
-// sum with another, stays far inside 32 bits. These are the figures of the
-// game's own maze, world 0; another world's chests hold other amounts and are
-// held to the same limits, which no single walk comes near: it cannot pry
-// 125 chests and walk between them on one life.
-inline constexpr std::array<std::int32_t, COIN_KIND_COUNT> GAME_COIN_LIMITS{
-    8192, 131072, 262144, 524288, 1048576, 131072};
+// position and so from its own seed: at most that many of the richest bursts.
+constexpr std::array<std::int32_t, COIN_KIND_COUNT> game_coin_limits()
+{
+    std::array<std::int32_t, COIN_KIND_COUNT> limits{};
+    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind)
+        limits[kind] = CHEST_ATTEMPT_LIMIT * BURST_COIN_LIMITS[kind];
+    return limits;
+}
+inline constexpr std::array<std::int32_t, COIN_KIND_COUNT> GAME_COIN_LIMITS = game_coin_limits();
+// Every pile, and its sum with another, stays inside 32 bits.
+static_assert(std::ranges::all_of(GAME_COIN_LIMITS, [](std::int32_t coins) {
+    return std::int64_t{2} * coins <= INT32_MAX;
+}));
 
 // A new cell holds at most two items (copies of its neighbour's first ones
 // or of its drawn one).
@@ -58,6 +65,7 @@ constexpr std::int64_t largest_charge()
     for (std::int32_t coins : GAME_COIN_LIMITS) things += coins;
     return GET_COST_PER_THING * things;
 }
+static_assert(largest_charge() < INT32_MAX);
 inline constexpr std::int32_t LIFE_FLOOR = static_cast<std::int32_t>(1 - largest_charge());
 
 // The look view makes cells no farther than this from the player, counted as

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "core/work_tally.h"
+
 namespace starveling {
 
 namespace {
@@ -51,6 +53,7 @@ std::string item_name_form(const Item& item, int form)
 
 NameWords item_name_words(const Item& item, int form)
 {
+    ++work_tally.names_formed;
     switch (form) {
     case 1: return {kind_word(item)};
     case 2: return {material_word(item), kind_word(item)};
