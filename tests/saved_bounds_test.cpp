@@ -1,16 +1,16 @@
 // The bounds a saved game is held to: they hold for every game the rules allow, and the
-// largest game they let in is read, played and completed in little time and memory.
+// largest game they let in is read, played and completed in little work and memory.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <queue>
 #include <set>
 #include <string>
@@ -31,13 +31,6 @@
 
 namespace starveling::testing {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Resident memory now, in KiB, or -1 where it cannot be read.
 long resident_kib()
@@ -154,33 +147,57 @@ std::string saved_over_with_maze(const std::vector<std::pair<std::int32_t, std::
     return saved_with_maze(0, static_cast<std::uint32_t>(chunks.size()), maze_bytes(cells));
 }
 
-// The sparsest maze the bounds let in is read in little time and within a
-// fixed amount of memory, and one chunk more is refused; the 100,000 empty
-// chunks of a 6.9 MiB stranger's file are refused with next to nothing made.
-TEST(SavedBounds, TheSparsestMazeReadsInBoundedTimeAndMemory)
+// What reading these bytes did: the game or its refusal, the slots of chunks the reader passed,
+// and how much resident memory grew.
+struct MazeRead {
+    SavedGameRead read;
+    std::uint64_t slots = 0;
+    std::optional<long> grown_kib;  // none where resident memory cannot be read
+};
+
+MazeRead read_counting(const std::string& bytes)
+{
+    MazeRead counted;
+    const long before = resident_kib();
+    const std::uint64_t slots = work_tally.maze_slots_read;
+    counted.read = saved_game_from_bytes(bytes);
+    counted.slots = work_tally.maze_slots_read - slots;
+    const long after = resident_kib();
+    if (before >= 0 && after >= 0) counted.grown_kib = after - before;
+    return counted;
+}
+
+// The sparsest maze the bounds let in is read passing each chunk's slots once and within a
+// fixed amount of memory, and one chunk more is refused before any is read; the 100,000
+// empty chunks of a 6.9 MiB stranger's file are refused with next to nothing made. A
+// sixteenth of the chunks goes first, so that a reader gone quadratic fails here at once,
+// not after minutes at the limit. The time a read takes is measured in bench/
+// (BM_ReadSparsestMaze).
+TEST(SavedBounds, TheSparsestMazeReadsInBoundedWorkAndMemory)
 {
     const std::uint32_t most = maze_limits(0).chunks;
-    const std::vector<std::pair<std::int32_t, std::int32_t>> cells = sparsest_maze(most);
-    const std::string bytes = saved_over_with_maze(cells);
-    long before = resident_kib();
-    Clock::time_point start = Clock::now();
-    SavedGameRead read = saved_game_from_bytes(bytes);
-    double took = seconds_since(start);
-    long grown = resident_kib() - before;
-    ASSERT_TRUE(read.game.has_value()) << read.refusal;
-    RecordProperty("sparsest_bytes", std::to_string(bytes.size()));
-    RecordProperty("sparsest_resident_kib", std::to_string(grown));
-    RecordProperty("sparsest_seconds", std::to_string(took));
-    EXPECT_LT(took, 2.0);  // 0.03 s without the sanitizers
-    // Each chunk holds room for all its cells; at most the limit of them.
+    // Each chunk holds room for all its cells.
     const long chunk_kib = static_cast<long>(sizeof(MazeChunk) / 1024);
-    if (before >= 0) {
-        EXPECT_LE(grown, (chunk_kib + 4) * long{maze_limits(0).chunks} + 1024);
+    for (std::uint32_t chunks : {most / 16, most}) {
+        const std::string bytes = saved_over_with_maze(sparsest_maze(chunks));
+        const MazeRead counted = read_counting(bytes);
+        ASSERT_TRUE(counted.read.game.has_value()) << counted.read.refusal;
+        ASSERT_LE(counted.slots, MAZE_CHUNK_CELLS * chunks) << chunks << " chunks";
+        if (counted.grown_kib) {
+            EXPECT_LE(*counted.grown_kib, (chunk_kib + 4) * long{chunks} + 1024);
+        }
+        EXPECT_EQ(saved_game_bytes(*counted.read.game), bytes);
+        if (chunks == most) {
+            RecordProperty("sparsest_bytes", std::to_string(bytes.size()));
+            RecordProperty("sparsest_slots_read", std::to_string(counted.slots));
+            if (counted.grown_kib)
+                RecordProperty("sparsest_resident_kib", std::to_string(*counted.grown_kib));
+        }
     }
-    EXPECT_EQ(saved_game_bytes(*read.game), bytes);
 
-    EXPECT_EQ(saved_game_from_bytes(saved_over_with_maze(sparsest_maze(most + 1))).refusal,
-              "the maze has more chunks than a game can make");
+    const MazeRead one_more = read_counting(saved_over_with_maze(sparsest_maze(most + 1)));
+    EXPECT_EQ(one_more.read.refusal, "the maze has more chunks than a game can make");
+    EXPECT_EQ(one_more.slots, 0u);
 
     std::string empty_chunks;
     for (std::uint64_t key = 0; key < 100000; ++key) {
@@ -189,14 +206,13 @@ TEST(SavedBounds, TheSparsestMazeReadsInBoundedTimeAndMemory)
     }
     const std::string stranger = saved_with_maze(0, 100000, empty_chunks);
     EXPECT_GT(stranger.size(), std::size_t{6900000});
-    before = resident_kib();
-    start = Clock::now();
-    read = saved_game_from_bytes(stranger);
-    EXPECT_LT(seconds_since(start), 2.0);  // the checksum of 6.9 MiB, then one count
-    if (before >= 0) {
-        EXPECT_LE(resident_kib() - before, 1024);
+    // The checksum of 6.9 MiB, then one count, and no chunk read.
+    const MazeRead refused = read_counting(stranger);
+    EXPECT_EQ(refused.read.refusal, "the maze has more chunks than a game can make");
+    EXPECT_EQ(refused.slots, 0u);
+    if (refused.grown_kib) {
+        EXPECT_LE(*refused.grown_kib, 1024);
     }
-    EXPECT_EQ(read.refusal, "the maze has more chunks than a game can make");
 }
 
 }  // namespace
@@ -273,32 +289,38 @@ TEST_F(LargestPiles, ValidActionsAndCompletionFormAFewNamesPerItem)
 namespace starveling::testing {
 namespace {
 
-// The time "ga 1 copper" takes to move this many coppers from the player's cell.
-double one_at_a_time(std::int32_t coppers)
+// The work "ga 1 copper" does moving this many coppers from the player's cell: the coin kinds
+// it weighs against the name and the item names it forms.
+std::uint64_t one_at_a_time(std::int32_t coppers)
 {
     reset_game_state();
     LargestPiles::fill(false);
     player_cell().contents.coins[4] = coppers;
     session_start();
     console_take_output();
-    Clock::time_point start = Clock::now();
+    const std::uint64_t before = work_tally.coin_kinds_tried + work_tally.names_formed;
     session_play_line("ga 1 copper");
-    double took = seconds_since(start);
+    const std::uint64_t work = work_tally.coin_kinds_tried + work_tally.names_formed - before;
     std::string said = console_take_output();
     EXPECT_EQ(inventory.coins[4], coppers);
     EXPECT_TRUE(said.starts_with("You take 1 copper coin, 1 copper coin, ")) << said.substr(0, 80);
-    return took;
+    return work;
 }
 
-// A coin at a time through the most coins a game holds: one entry each, as the
-// rules say, in time that grows with the count alone (a sixteenth of them
-// takes about a sixteenth of the time), in under a second without the sanitizers.
-TEST_F(LargestPiles, TheMostCoinsGoOneAtATimeInTimeLinearInTheirCount)
+// A coin at a time through the most coins a game holds: one entry each, as the rules say, in
+// work that grows with the count alone, so k times the coins take at most k times the work. A
+// small pair goes first, so that a transfer gone quadratic fails here at once, not after hours
+// at the limit. The time it takes is measured in bench/ (BM_CoinsOneAtATime).
+TEST_F(LargestPiles, TheMostCoinsGoOneAtATimeInWorkLinearInTheirCount)
 {
     const std::int32_t most = GAME_COIN_LIMITS[4];
-    double sixteenth = one_at_a_time(most / 16);
-    double all = one_at_a_time(most);
-    EXPECT_LT(all, 32 * sixteenth + 0.05);
+    for (auto [fewer, more] : {std::pair{most / 4096, most / 256}, std::pair{most / 16, most}}) {
+        const std::uint64_t few = one_at_a_time(fewer);
+        const std::uint64_t many = one_at_a_time(more);
+        // many / more <= few / fewer, in whole numbers.
+        ASSERT_LE(many * std::uint64_t(fewer), few * std::uint64_t(more))
+            << fewer << " coppers: " << few << ", " << more << " coppers: " << many;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/work_tally.h"
 #include "items/counts.h"
 #include "items/naming.h"
 
@@ -80,6 +81,7 @@ int match_coin_kind(const ItemPile& pile, std::string_view name, bool match_empt
     // Unsigned, so a negative start finds nothing as well.
     if (static_cast<unsigned>(start) >= COIN_KIND_COUNT) return NOT_FOUND;
     for (int kind = start; kind < COIN_KIND_COUNT; ++kind) {
+        ++work_tally.coin_kinds_tried;
         if (pile.coins[kind] <= 0) continue;
         if ((name.empty() && match_empty) || names_coin(name, coin_kinds[kind].name)) return kind;
     }

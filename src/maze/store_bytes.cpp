@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/work_tally.h"
 #include "items/catalogue.h"
 #include "items/pile_bytes.h"
 
@@ -92,6 +93,7 @@ void read_chunk(ByteReader& reader, std::pair<std::int32_t, std::int32_t> corner
     std::array<std::uint16_t, MAZE_CHUNK_SIDE> marks = read_marks(reader);
     // As in copy_maze, a mark is set only once its cell stands.
     for (std::size_t slot = 0; slot < MAZE_CHUNK_CELLS && !reader.failed; ++slot) {
+        ++work_tally.maze_slots_read;
         std::size_t row = slot >> MAZE_CHUNK_SHIFT;
         std::size_t column = slot & (MAZE_CHUNK_SIDE - 1);
         auto bit = static_cast<std::uint16_t>(1u << column);
