@@ -43,7 +43,8 @@ _MOST_STEPS = 2**63 - 1
 
 def _slots_from(chosen, playing):
     """The policy's answer as one int64 slot per game in play, refused as Pool.step
-    refuses it rather than cast: a float slot truncated would play another action."""
+    refuses it rather than cast: a float slot truncated would play another action.
+    Pool.step itself refuses a slot out of range or masked."""
     chosen = numpy.asarray(chosen)
     if chosen.dtype.kind not in "iu":
         raise TypeError(f"the policy returned slots of dtype {chosen.dtype}: slots are ints, "
@@ -51,10 +52,11 @@ def _slots_from(chosen, playing):
     if chosen.shape != (playing,):
         raise ValueError(f"the policy returned slots of shape {chosen.shape}: it is given "
                          f"{playing} games in play and returns one slot for each")
-    if chosen.size and (chosen.min() < 0 or chosen.max() >= len(ACTIONS)):
-        wrong = chosen[(chosen < 0) | (chosen >= len(ACTIONS))][0]
-        raise ValueError(f"the policy returned slot {wrong}: slots are 0 to {len(ACTIONS) - 1}")
-    return chosen.astype(numpy.int64, copy=False)
+    if chosen.dtype == numpy.uint64 and chosen.size and chosen.max() >= len(ACTIONS):
+        # The one kind that int64 does not hold whole: refused before it wraps.
+        raise ValueError(f"the policy returned slot {chosen.max()}: slots are 0 to "
+                         f"{len(ACTIONS) - 1}")
+    return chosen
 
 
 def play_batch(policy, episodes, world, seed, batch, max_steps, trajectories=False,
@@ -73,35 +75,37 @@ def play_batch(policy, episodes, world, seed, batch, max_steps, trajectories=Fal
     steps = numpy.zeros(episodes, numpy.int64)
     worth = numpy.zeros(episodes)
     survived = numpy.zeros(episodes, bool)
-    playing = numpy.ones(episodes, bool)
+    live = numpy.arange(episodes)  # the games in play, in order
     slots = numpy.full(episodes, _LOOK, numpy.int64)
     # Step by step, every game's row: an episode's trajectory is its column up to its end.
     record = {field: [] for field in TRAJECTORY_FIELDS} if trajectories else None
     if record is not None:
         record["observations"].append(observations)
-    while playing.any():
+    while live.size:
         masks = pool.action_masks()
-        if playing.all() and record is None:
+        if live.size == episodes and record is None:
             seen, seen_masks = observations, masks
         else:
             # Copies, so that a policy that writes into its arrays changes no record.
-            seen = {key: value[playing] for key, value in observations.items()}
-            seen_masks = masks[playing]
-        chosen = _slots_from(policy(seen, seen_masks, rng), int(playing.sum()))
-        slots[:] = _LOOK
-        slots[playing] = chosen
+            seen = {key: value.take(live, axis=0) for key, value in observations.items()}
+            seen_masks = masks.take(live, axis=0)
+        chosen = _slots_from(policy(seen, seen_masks, rng), live.size)
+        slots.fill(_LOOK)
+        slots[live] = chosen
         observations, reward, terminated, truncated, info = pool.step(slots)
         if record is not None:
             for field, value in (("observations", observations), ("masks", masks),
                                  ("actions", slots.copy()), ("rewards", reward),
                                  ("terminated", terminated), ("truncated", truncated)):
                 record[field].append(value)
-        total += numpy.where(playing, reward, 0.0)
-        steps += playing
-        ended = playing & (terminated | truncated)
-        worth[ended] = info["worth"][ended]
-        survived[ended] = info["survived"][ended]
-        playing &= ~ended
+        total[live] += reward.take(live)
+        steps[live] += 1
+        done = (terminated | truncated).take(live)
+        if done.any():
+            ended = live[done]
+            worth[ended] = info["worth"][ended]
+            survived[ended] = info["survived"][ended]
+            live = live[~done]
     results = {"return": total, "steps": steps, "worth": worth, "survived": survived,
                "world": numpy.full(episodes, world, numpy.uint32)}
     if record is not None:

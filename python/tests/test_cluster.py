@@ -82,7 +82,9 @@ def separate_cluster(tmp_path, workers):
             client.wait_for_workers(len(workers), timeout=60)
             yield client, started
         finally:
-            client.close()
+            # The scheduler stops its workers: one stopped by a signal as it frees what the
+            # client held sometimes hangs in Dask's own close until it is killed.
+            client.shutdown()
     finally:
         for process in reversed(processes):
             if process.poll() is None:
@@ -401,6 +403,8 @@ def test_a_run_without_a_client_listens_on_127_0_0_1_alone_and_warns_of_no_port(
     (lambda: cluster.rollouts_here(lambda o, m, rng: [7], 2), ValueError, r"shape \(1,\)"),
     (lambda: cluster.rollouts_here(lambda o, m, rng: [7, 42], 2), ValueError, "slot 42"),
     (lambda: cluster.rollouts_here(lambda o, m, rng: [7, -1], 2), ValueError, "slot -1"),
+    (lambda: cluster.rollouts_here(lambda o, m, rng: np.array([7, 2**63], np.uint64), 2),
+     ValueError, "slot 9223372036854775808"),
     # The arguments, refused here before any cluster is started.
     (lambda: cluster.rollouts(RandomPolicy(), -1), ValueError, "episodes is at least 0"),
     (lambda: cluster.rollouts(RandomPolicy(), 2.0), TypeError, "episodes is an int"),
