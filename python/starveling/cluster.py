@@ -146,12 +146,11 @@ def _plan(episodes, worlds, seed, max_steps, batch):
     if isinstance(worlds, (str, bytes)):
         raise TypeError("worlds is a sequence of world numbers, not a string")
     try:
-        worlds = [_whole(world, "a world", 0, _MOST_WORLD) for world in worlds]
-    except TypeError as error:
-        if "is an int" in str(error):
-            raise
+        worlds = list(worlds)
+    except TypeError:
         raise TypeError(f"worlds is a sequence of world numbers, not "
                         f"{type(worlds).__name__}") from None
+    worlds = [_whole(world, "a world", 0, _MOST_WORLD) for world in worlds]
     if not worlds:
         raise ValueError("worlds names at least one world")
     if seed is None:
@@ -166,8 +165,9 @@ def _plan(episodes, worlds, seed, max_steps, batch):
 
 
 def _joined(results, trajectories):
-    joined = {field: numpy.concatenate([result[field] for result in results]).astype(kind)
-              if results else numpy.zeros(0, kind)
+    """The batches' results end to end, each field of its own type even when none came."""
+    joined = {field: numpy.concatenate([result[field] for result in results] or
+                                       [numpy.zeros(0, kind)]).astype(kind, copy=False)
               for field, kind in zip(RESULT_FIELDS, _RESULT_TYPES)}
     if trajectories:
         joined["trajectories"] = [episode for result in results
@@ -217,13 +217,15 @@ def _refuse_other_versions(client):
     client.wait_for_workers(1)
     found = client.run(installed)
     wanted = f"starveling {__version__}"
-    names = {address: worker.get("name", address)
-             for address, worker in client.scheduler_info()["workers"].items()}
+    workers = client.scheduler_info()["workers"]
+
+    def named(address):
+        name = str(workers.get(address, {}).get("name", address))
+        return address if name == address else f"{address} ({name})"
+
     other = sorted((address, what) for address, what in found.items() if what != wanted)
     if other:
-        listed = "; ".join(
-            f"{address}{'' if str(names.get(address, address)) == address else f' ({names[address]})'}"
-            f" runs {what}" for address, what in other)
+        listed = "; ".join(f"{named(address)} runs {what}" for address, what in other)
         raise RuntimeError(f"the cluster's workers must run this process's {wanted}: {listed}")
 
 
