@@ -22,6 +22,7 @@ import starveling
 from starveling import cluster
 
 distributed = pytest.importorskip("distributed")
+psutil = pytest.importorskip("psutil")  # which distributed itself needs
 
 # Debian's distributed starts tornado's loop in a way tornado now warns about.
 pytestmark = pytest.mark.filterwarnings("ignore:make_current is deprecated:DeprecationWarning")
@@ -344,9 +345,6 @@ def listening(process):
                 if c.status == "LISTEN"}
     except (psutil.NoSuchProcess, psutil.AccessDenied):
         return set()
-
-
-psutil = pytest.importorskip("psutil")
 
 
 def test_a_run_without_a_client_listens_on_127_0_0_1_alone_and_warns_of_no_port(
