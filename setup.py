@@ -1,10 +1,12 @@
 """Builds the module starveling for pip: the game's sources and the binding in one extension."""
 
 import glob
+import os
 import re
 
 from pybind11.setup_helpers import ParallelCompile, Pybind11Extension, build_ext
 from setuptools import setup
+from setuptools.command.build_py import build_py
 
 # One version for the game and the module: the one CMakeLists.txt gives.
 with open("CMakeLists.txt", encoding="utf-8") as cmake:
@@ -21,6 +23,19 @@ extension = Pybind11Extension(
     extra_compile_args=["-ffp-contract=off"],
 )
 
+
+class build_py_with_version(build_py):
+    """The package's files, and starveling/_version.py made from its template as CMake makes it."""
+
+    def run(self):
+        super().run()
+        with open("python/starveling/_version.py.in", encoding="utf-8") as template:
+            text = template.read().replace("@PROJECT_VERSION@", VERSION)
+        with open(os.path.join(self.build_lib, "starveling", "_version.py"), "w",
+                  encoding="utf-8") as made:
+            made.write(text)
+
+
 ParallelCompile("STARVELING_BUILD_JOBS", default=8).install()
 setup(
     version=VERSION,
@@ -29,5 +44,5 @@ setup(
     # The types of the compiled part, for editors and type checkers.
     package_data={"starveling": ["py.typed", "*.pyi"]},
     ext_modules=[extension],
-    cmdclass={"build_ext": build_ext},
+    cmdclass={"build_ext": build_ext, "build_py": build_py_with_version},
 )

@@ -4,11 +4,12 @@
     PYTHONPATH=build/python/python examples/cluster_rollouts.py [--scheduler tcp://HOST:PORT]
         [--episodes N] [--worlds N] [--seed N]
 
-Without --scheduler it starts a local cluster, one worker process per core, for
-the run. With it, it uses that scheduler's workers, which may be on other
-machines (README, "Rollouts on a cluster", shows how to start them); every
-worker needs the module on its path. The results are the same whatever the
-workers, for the same seed. Prints a summary of the episodes.
+Without --scheduler it starts a local cluster, one worker process per core and
+every port on 127.0.0.1, for the run. With it, it uses that scheduler's
+workers, which may be on other machines (README, "Rollouts on a cluster", shows
+how to start them); every worker needs the same version of the module on its
+path. The results are the same whatever the workers, for the same seed. Prints
+a summary of the episodes.
 """
 
 import argparse
@@ -52,18 +53,18 @@ def main():
     parser.add_argument("--worlds", type=int, default=8, help="worlds 0 to N-1 take turns")
     parser.add_argument("--seed", type=int, default=0)
     args = parser.parse_args()
-    client = None
     if args.scheduler:
         import distributed
 
         client = distributed.Client(args.scheduler)
-    results = cluster.rollouts(Scavenger(), args.episodes, client=client,
-                               worlds=range(args.worlds), seed=args.seed)
+    else:
+        client = cluster.local_client()
+    with client:
+        results = cluster.rollouts(Scavenger(), args.episodes, client=client,
+                                   worlds=range(args.worlds), seed=args.seed)
     print(f"{args.episodes} episodes in {args.worlds} worlds: mean final worth "
           f"{results['worth'].mean():.2f} gold, best {results['worth'].max():.2f}, "
           f"mean steps {results['steps'].mean():.1f}, survived {results['survived'].sum()}")
-    if client is not None:
-        client.close()
 
 
 if __name__ == "__main__":

@@ -44,7 +44,18 @@ except ImportError as error:
         f"this interpreter (cmake -DPython_EXECUTABLE=..., or pip install with it), or run "
         f"the one it was built for", name=error.name, path=error.path) from error
 
+from starveling._version import __version__
+
 __all__ = ["ACTIONS", "Game", "Pool", "Env"]
+
+
+def __getattr__(name):
+    # starveling.cluster on first use, so that a plain import loads no more than the game.
+    if name == "cluster":
+        import importlib
+
+        return importlib.import_module("starveling.cluster")
+    raise AttributeError(f"module 'starveling' has no attribute {name!r}")
 
 
 class _PoolGames:

@@ -6,6 +6,9 @@ from starveling._game import ACTIONS as ACTIONS
 from starveling._game import Game as Game
 from starveling._game import Pool as Pool
 
+from starveling import cluster as cluster
+
+__version__: str
 __all__ = ["ACTIONS", "Game", "Pool", "Env"]
 
 class Env:
