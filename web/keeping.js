@@ -8,8 +8,8 @@
 const StarvelingKeeping = (function () {
   const GAME_KEY = 'starveling.game';
   const SETTINGS_KEY = 'starveling.settings';
-  const DEFAULT_SETTINGS = { fontSize: 15, theme: 'system' };
-  const FONT_SIZES = [12, 13, 14, 15, 16, 18, 20, 22, 24];
+  const DEFAULT_SETTINGS = { fontSize: 'fit', theme: 'system' };
+  const FONT_SIZES = ['fit', 12, 13, 14, 15, 16, 18, 20, 22, 24];
   const THEMES = ['system', 'dark', 'light', 'contrast'];
   // A linked game unpacks to no more than this: a game of a thousand steps and two hundred
   // looks around each is a megabyte. A link that would unpack to more is refused midway.

@@ -49,6 +49,9 @@
     return !(pressed === 'v' || (pressed === 'c' && term.hasSelection()));
   });
   const frame = StarvelingScreen.create(term, element);
+  StarvelingTouch.scrolling(term, element);
+  StarvelingTouch.fitting(frame.relayout);
+  const speech = StarvelingSpeech.create(document.getElementById('speech'));
 
   const controls = {
     newGame: document.getElementById('new-game'),
@@ -86,6 +89,10 @@
   // typed before browsing began.
   let browsing = -1;
   let typedBeforeBrowsing = [];
+  // The line that was being typed when the page was last closed, which Up brings back first,
+  // until a line is played.
+  let recalled = null;
+  let draftKept = '';
 
   function showStatus() {
     controls.status.textContent = [gameNews, keepingNews].filter((news) => news !== '').join(' ');
@@ -123,6 +130,7 @@
   function showGame(bytes) {
     printed.push(bytes);
     const text = decoder.decode(bytes);
+    speech.say(text);
     if (restoring) {
       pending += text;
     } else {
@@ -221,7 +229,7 @@
   }
 
   function browse(step) {
-    const count = game.historyCount();
+    const count = game.historyCount() + (recalled ? 1 : 0);
     if (step < 0) {
       if (count === 0 || browsing === 0) return bell();
       if (browsing < 0) typedBeforeBrowsing = line;
@@ -230,7 +238,8 @@
       if (browsing < 0) return redraw();
       browsing = browsing + 1 < count ? browsing + 1 : -1;
     }
-    const chars = browsing < 0 ? typedBeforeBrowsing : Array.from(game.historyLine(browsing));
+    const chars = browsing < 0 ? typedBeforeBrowsing
+      : recalled && browsing === count - 1 ? recalled : Array.from(game.historyLine(browsing));
     setLine(chars.slice(), chars.length);
   }
 
@@ -262,6 +271,7 @@
     write('\n');
     game.remember(text);
     played.push(text);
+    recalled = null;
     unkept = true;
     if (gameNews !== '') tell('');
     keeping.forgetLinkInAddress();
@@ -340,6 +350,16 @@
     }
     flush();
     keep();
+    keepDraft();
+  }
+
+  // The line being typed is kept with the game; while Up still offers the line from before the
+  // page was closed, that one is.
+  function keepDraft() {
+    const draft = line.length ? line.join('') : recalled ? recalled.join('') : '';
+    if (draft === draftKept) return;
+    draftKept = draft;
+    StarvelingDraft.keep(played, draft);
   }
 
   // A file of commands plays as if typed: each line appears on the line and is played; a last
@@ -411,6 +431,8 @@
     printed = [];
     over = false;
     unkept = true;
+    recalled = null;
+    speech.clear();
     tell('');
     controls.newGame.classList.remove('offered');
     game.newGame();
@@ -455,8 +477,11 @@
     replay(await file.text());
     backToGame();
   });
+  controls.screenReader.checked = StarvelingSpeech.keptChoice();
+  StarvelingSpeech.terminalMode(term, controls.screenReader.checked);
   controls.screenReader.addEventListener('change', () => {
-    term.options.screenReaderMode = controls.screenReader.checked;
+    StarvelingSpeech.terminalMode(term, controls.screenReader.checked);
+    StarvelingSpeech.keepChoice(controls.screenReader.checked);
   });
   term.onData((data) => { if (game) key(data); });
   // The columns changed, and the terminal rewrapped the rows: the line is drawn afresh for them.
@@ -499,11 +524,15 @@
   frame.setTheme(settings.theme);
   function keepSettings() {
     keeping.keepSettings({
-      fontSize: Number(controls.fontSize.value), theme: controls.theme.value,
+      fontSize: sizeChosen(), theme: controls.theme.value,
     });
   }
+  function sizeChosen() {
+    const value = controls.fontSize.value;
+    return value === 'fit' ? value : Number(value);
+  }
   controls.fontSize.addEventListener('change', () => {
-    frame.setFontSize(Number(controls.fontSize.value));
+    frame.setFontSize(sizeChosen());
     keepSettings();
   });
   controls.theme.addEventListener('change', () => {
@@ -514,7 +543,14 @@
   // The game kept from the last visit, if any, or a new one.
   function openKept(news = '') {
     const kept = keeping.keptGame();
-    if (kept) restore(kept, `${news} Game restored.`.trim());
+    if (kept) {
+      restore(kept, `${news} Game restored.`.trim());
+      const draft = over ? '' : StarvelingDraft.recall(played);
+      if (draft !== '') {
+        recalled = Array.from(draft);
+        draftKept = draft;
+      }
+    }
     else {
       newGame();
       keep();
