@@ -484,10 +484,11 @@
     StarvelingSpeech.keepChoice(controls.screenReader.checked);
   });
   term.onData((data) => { if (game) key(data); });
-  // The columns changed, and the terminal rewrapped the rows: the line is drawn afresh for them.
+  // The columns changed. The terminal rewraps every row but the cursor's line, whose rows stay
+  // as they were drawn for the old width, the prompt as many rows above the cursor as before:
+  // the line is drawn afresh from there for the new one.
   term.onResize(() => {
     if (!game || over) return;
-    cursorRow = place(cursor).row;
     redraw();
     flush();
   });

@@ -6,8 +6,10 @@
 const StarvelingTouch = (function () {
   // A flick goes on after the finger leaves, slowing by this much a millisecond, until it is
   // slower than the last figure, in pixels a millisecond.
-  const FLING_FRICTION = 0.004;
+  // A flick starts no faster than the fastest a finger goes.
+  const FLING_FRICTION = 0.002;
   const FLING_STOP = 0.05;
+  const FLING_FASTEST = 4;
   // A finger that moved less than this was a tap, which gives the terminal the focus.
   const TAP_SLOP = 8;
 
@@ -68,7 +70,7 @@ const StarvelingTouch = (function () {
       // The finger going up brings the later rows into view, as a page under it would move.
       const moved = touch.y - y;
       const elapsed = Math.max(1, event.timeStamp - touch.time);
-      touch.speed = moved / elapsed;
+      touch.speed = Math.max(-FLING_FASTEST, Math.min(FLING_FASTEST, moved / elapsed));
       touch.y = y;
       touch.time = event.timeStamp;
       scrollBy(moved);
