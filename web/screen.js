@@ -97,8 +97,9 @@ const StarvelingScreen = (function () {
     tools.addEventListener('click', (event) => {
       if (event.target.closest('button')) showMenu(false);
     });
-    // Escape closes the Keys help and the menu wherever the focus is; a focus inside them goes
-    // back to what opened them.
+    // Escape closes the Keys help and the menu wherever the focus is, the terminal too, which
+    // keeps its keys to itself once it has them; a focus inside them goes back to what opened
+    // them.
     const help = bar.querySelector('.help');
     document.addEventListener('keydown', (event) => {
       const menuOpen = bar.classList.contains('open');
@@ -107,7 +108,7 @@ const StarvelingScreen = (function () {
       help.open = false;
       showMenu(false);
       if (inside) (menuOpen ? menu : help.querySelector('summary')).focus();
-    });
+    }, true);
     // The focus leaving the menu for elsewhere on the page closes it; a click on the menu's own
     // background, which leaves the focus nowhere, does not.
     bar.addEventListener('focusout', () => {
