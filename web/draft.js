@@ -17,25 +17,23 @@ const StarvelingDraft = (function () {
     }
   }
 
-  // Keeps `line` (a string) as the draft of the game whose lines are `played`; an empty line
-  // forgets it.
-  function keep(played, line) {
+  // Keeps `line` (a string) as the draft of the game of `count` lines played, the last of them
+  // `last`; an empty line forgets it.
+  function keep(count, last, line) {
     try {
       if (line === '' || line.length > LIMIT) store()?.removeItem(KEY);
-      else store()?.setItem(KEY, JSON.stringify(
-        { count: played.length, last: played.length ? played[played.length - 1] : '', line }));
+      else store()?.setItem(KEY, JSON.stringify({ count, last, line }));
     } catch {
       // it lasts for this visit only
     }
   }
 
-  // The draft of the game whose lines are `played`, or ''.
-  function recall(played) {
+  // The draft of the game of `count` lines, the last of them `last`, or ''.
+  function recall(count, last) {
     try {
       const kept = JSON.parse(store()?.getItem(KEY) || 'null');
       if (!kept || typeof kept.line !== 'string' || kept.line.length > LIMIT) return '';
-      const last = played.length ? played[played.length - 1] : '';
-      return kept.count === played.length && kept.last === last ? kept.line : '';
+      return kept.count === count && kept.last === last ? kept.line : '';
     } catch {
       return '';
     }

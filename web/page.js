@@ -10,6 +10,11 @@
   const RESTORED_ROWS = 1000;
   const decoder = new TextDecoder();
   const keeping = StarvelingKeeping;
+  const shown = StarvelingShown;
+  const links = StarvelingLinks;
+  // The transcript is held while it is this small; past it, Save transcript plays the game
+  // again for it, so that a game of a million looks costs no gigabytes.
+  const TRANSCRIPT_LIMIT = 64 << 20;
 
   // The terminal's own Unicode 11 rules for how many columns a character takes: the provider the
   // terminal draws with is the one the cursor is placed by, so the two never disagree.
@@ -19,8 +24,10 @@
     new Unicode11Addon.Unicode11Addon().activate(catcher);
     return provider;
   }());
+  // A control character in the line is drawn in its caret form, as wide as that.
   function charWidth(ch) {
-    return unicode.wcwidth(ch.codePointAt(0));
+    const control = shown.controlWidth(ch);
+    return control >= 0 ? control : unicode.wcwidth(ch.codePointAt(0));
   }
 
   // The editor's word, for Ctrl-W: letters, digits and these.
@@ -68,17 +75,18 @@
   };
 
   let game = null;
-  // What one game has been: the lines played, whether its input was ended after them, and every
-  // byte the game printed.
-  let played = [];
+  // What one game has been: the lines played, as its commands file has them, whether its input
+  // was ended after them, and every byte the game printed (null once past its limit).
+  let commands = '';
+  let lineCount = 0;
   let endedInput = false;
   let printed = [];
+  let printedSize = 0;
   let over = false;
   // The status speaks of the game and of its keeping, each in its own words.
   let gameNews = '';
   let keepingNews = '';
   let unkept = false;  // lines played since the game was last kept
-  let restoring = false;  // what is written waits for the end of the restoring
   // The line being typed, one string per character, and the editor's view of the screen.
   let prompt = '';
   let line = [];
@@ -105,38 +113,101 @@
 
   // The game as its commands file has it, to keep and to link.
   function record() {
-    return { commands: played.map((text) => text + '\n').join(''), ended: endedInput };
+    return { commands, ended: endedInput };
   }
   // Kept once a batch of keys or a replay is done, not after each of its lines.
+  // Once another tab keeps a game in this one's place, this tab's game is kept among the saved
+  // games instead, and the status says so.
   function keep() {
     if (!unkept) return;
     unkept = false;
+    if (otherTab) return keepAside();
     const refusal = keeping.keepGame(record());
-    const news = refusal ? `This game will not be kept: ${refusal}` : '';
+    if (!refusal) keptPoint = { lines: lineCount, prompt: prompt.trim() };
+    const news = refusal ? `This game will not be kept: ${refusal}${keptNews()}` : '';
     if (news !== keepingNews) {
       keepingNews = news;
       showStatus();
     }
   }
+  // Which point of this game a reload would bring back, where the newest could not be kept.
+  function keptNews() {
+    if (!keptPoint) return ' A reload brings back what was kept before this game.';
+    const behind = lineCount - keptPoint.lines;
+    return ` A reload brings back this game as it stood ${behind === 1 ? '1 line' : `${behind} lines`} ago, at line ${keptPoint.lines}${keptPoint.prompt ? `, ${keptPoint.prompt}` : ''}.`;
+  }
+  let otherTab = false;
+  let keptPoint = null;  // this game's lines and prompt when it was last kept
+  let aside = Promise.resolve();
+  function keepAside() {
+    const kept = record();
+    const last = prompt;
+    aside = aside.then(() => putAside(kept, 'tab', keeping.TAB, last)).then((refusal) => {
+      keepingNews = refusal ? `This game will not be kept: ${refusal}` : OTHER_TAB;
+      showStatus();
+    });
+  }
+  const OTHER_TAB = 'Another tab has played this game on and keeps it now; what is played here ' +
+    'is kept under Saved games.';
+  keeping.watchOtherTabs(() => {
+    if (!game || otherTab) return;
+    otherTab = true;
+    keepingNews = OTHER_TAB;
+    showStatus();
+  });
+
+  // The game's own checksum, for the links and the saved games.
+  const checksum = (parts) => {
+    let size = 0;
+    for (const part of parts) size += part.length;
+    const whole = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      whole.set(part, at);
+      at += part.length;
+    }
+    return game.checksum(whole);
+  };
+  function countLines(text) {
+    let count = 0;
+    for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) count++;
+    return count;
+  }
+  // Puts a game among the saved games; resolves to '' or why it could not be.
+  async function putAside(kept, why, id, last = '') {
+    const fragment = await links.fragmentOf(kept, checksum);
+    const put = keeping.putAside({
+      fragment, lines: countLines(kept.commands), last: last.trim(), why, at: Date.now(), id,
+    });
+    savedGames.refresh();
+    if (put.dropped) {
+      keepingNews = 'The oldest saved game made room in the list.';
+      showStatus();
+    }
+    return put.refusal || '';
+  }
 
   function write(text) { pending += text; }
   function flush() {
-    if (restoring) return;
+    if (running) return;
     if (pending) term.write(pending);
     pending = '';
   }
   function bell() { write('\x07'); }
 
+  function transcribe(bytes) {
+    if (!printed) return;
+    printedSize += bytes.length;
+    if (printedSize > TRANSCRIPT_LIMIT) printed = null;
+    else printed.push(bytes);
+  }
+
   function showGame(bytes) {
-    printed.push(bytes);
-    const text = decoder.decode(bytes);
+    transcribe(bytes);
+    const text = shown.output(decoder.decode(bytes));
     speech.say(text);
-    if (restoring) {
-      pending += text;
-    } else {
-      flush();
-      term.write(bytes);
-    }
+    pending += text;
+    flush();
     prompt = text.slice(text.lastIndexOf('\n') + 1);
     line = [];
     cursor = 0;
@@ -185,7 +256,7 @@
   // The prompt and the line drawn afresh over the old ones, the cursor at its place.
   function redraw() {
     write(cursorRow > 0 ? `\x1b[${cursorRow}A\r` : '\r');
-    write(prompt + line.join(''));
+    write(prompt + shown.line(line.join('')));
     const end = advance(line.length);
     // A line that fills its last row exactly leaves the cursor waiting at the right edge;
     // a blank and a step back put it where the next character would go.
@@ -209,7 +280,7 @@
     cursor += chars.length;
     const end = advance(line.length);
     if (atEnd && end.column < term.cols && end.row === cursorRow) {
-      write(text);
+      write(shown.line(text));
     } else {
       redraw();
     }
@@ -248,7 +319,7 @@
     const answer = game.tab(line, cursor, term.cols);
     if (answer.insert !== '') insert(answer.insert);
     if (answer.listing !== '') {
-      write('\n' + answer.listing);
+      write('\n' + shown.output(answer.listing));
       cursorRow = 0;
       redraw();
     }
@@ -269,13 +340,13 @@
     const text = line.join('');
     moveTo(line.length);
     write('\n');
-    game.remember(text);
-    played.push(text);
+    commands += text + '\n';
+    lineCount++;
     recalled = null;
     unkept = true;
     if (gameNews !== '') tell('');
     keeping.forgetLinkInAddress();
-    game.play(text);
+    game.enter(text);
     showGame(game.output());
   }
 
@@ -329,6 +400,10 @@
   }
 
   function key(data) {
+    if (running) {
+      typeAhead += data;
+      return;
+    }
     for (let i = 0; i < data.length && !over;) {
       if (data[i] === '\x1b') {
         ESCAPE.lastIndex = i;
@@ -355,49 +430,143 @@
 
   // The line being typed is kept with the game; while Up still offers the line from before the
   // page was closed, that one is.
+  function lastPlayed() {
+    const end = commands.length - 1;
+    return end < 0 ? '' : commands.slice(commands.lastIndexOf('\n', end - 1) + 1, end);
+  }
   function keepDraft() {
     const draft = line.length ? line.join('') : recalled ? recalled.join('') : '';
     if (draft === draftKept) return;
     draftKept = draft;
-    StarvelingDraft.keep(played, draft);
+    StarvelingDraft.keep(lineCount, lastPlayed(), draft);
   }
 
-  // A file of commands plays as if typed: each line appears on the line and is played; a last
-  // line without its line feed is left on the line, unplayed, as the console leaves it. A CR
-  // right before a line feed ends the line with it, as files from Windows have it. A line that
-  // was half typed comes back after the file, behind what the file left on the line.
-  function replay(text) {
+  // One replay at a time; keys typed during it wait for its end, as a terminal's type-ahead.
+  let running = null;  // { controller, done }
+  let typeAhead = '';
+  const progress = StarvelingProgress.create(element.parentElement);
+
+  // Stops the replay running, if any, and waits for it to have stopped.
+  async function stopReplay() {
+    if (!running) return;
+    running.controller.abort();
+    await running.done;
+  }
+
+  // A line replayed: into the game's record and transcript, and drawn behind its prompt as the
+  // editor draws a line typed, then the game's reply. A line that ends at the terminal's right
+  // edge leaves the cursor below it, as the editor's redraw does.
+  function echoLine(text, output) {
+    commands += text + '\n';
+    lineCount++;
+    if (printed) transcribe(output.slice());
+    let drawn = shown.line(text);
+    if ((prompt.length + text.length) * 4 >= term.cols) {
+      line = Array.from(text);
+      if (advance(line.length).column === term.cols) drawn += ' \b';
+    }
+    const reply = shown.output(decoder.decode(output));
+    speech.say(reply);
+    pending += drawn + '\n' + reply;
+    prompt = reply.slice(reply.lastIndexOf('\n') + 1);
+    line = [];
+  }
+
+  // The lines of a commands file's text played as if typed, a slice at a time, the progress
+  // shown and Stop offered when it takes a while. The terminal is given only what it can hold:
+  // once the output passes that many rows, only its last rows, at the end. Resolves as
+  // StarvelingReplay.play does.
+  function playLines(text, what) {
+    const controller = new AbortController();
+    const rows = () => Math.max(RESTORED_ROWS, term.rows);
+    let cut = false;
+    setLine([], 0);
+    cursorRow = 0;
+    unkept = true;
+    progress.start(what, () => controller.abort());
+    const done = StarvelingReplay.play(game, text, {
+      signal: controller.signal,
+      onLine: echoLine,
+      onSlice(at) {
+        progress.update(at / text.length);
+        const tail = StarvelingReplay.lastLines(pending, rows());
+        if (tail.length < pending.length) {
+          pending = tail;
+          cut = true;
+        }
+        if (cut) return null;
+        const chunk = pending;
+        pending = '';
+        return new Promise((resolve) => term.write(chunk, resolve));
+      },
+    }).then((result) => {
+      running = null;
+      if (progress.end()) term.focus();
+      if (cut) {
+        term.reset();
+        pending = StarvelingReplay.lastLines(pending, rows());
+      }
+      cursor = 0;
+      cursorRow = 0;
+      browsing = -1;
+      flush();
+      if (game.over()) endGame();
+      return result;
+    });
+    running = { controller, done };
+    return done;
+  }
+
+  // Keys typed while a replay ran, played now that it has ended.
+  function afterReplay() {
+    const typed = typeAhead;
+    typeAhead = '';
+    if (typed) key(typed);
+  }
+
+  // A file of commands plays as if typed: each line appears behind its prompt and is played; a
+  // last line without its line feed is left on the line, unplayed, as the console leaves it. A
+  // CR right before a line feed ends the line with it, as files from Windows have it. A line
+  // that was half typed comes back after the file, behind what the file left on the line.
+  async function replay(text) {
+    await stopReplay();
     if (over) newGame();
     const typed = line;
     const typedCursor = cursor;
-    const lines = text.split(/\r?\n/);
-    const last = Array.from(lines.pop());
-    for (const each of lines) {
-      if (over) break;
-      setLine(Array.from(each), Array.from(each).length);
-      enter();
-    }
+    const result = await playLines(text, 'Replaying the file');
+    const last = Array.from(result.rest);
     if (!over) setLine(last.concat(typed), last.length + typedCursor);
     flush();
     keep();
+    if (result.stopped) tell(`Replay stopped after ${result.played} lines of the file.`);
+    afterReplay();
   }
 
-  // A kept or linked game plays into a new one, and ends as it ended. The terminal is given
-  // only its last rows, in one piece: a long game is back on the screen at once, and Save
-  // transcript still has all of it.
-  function restore(kept, news) {
-    restoring = true;
+  // A kept or linked game plays into a new one, and ends as it ended; Save transcript has all
+  // of it. Resolves to what play() gave back. Stopped, the game is the one played so far.
+  // The game as kept is not kept again, so that another tab is not told of it.
+  async function restore(kept, news, asKept = false) {
+    await stopReplay();
     newGame();
-    replay(kept.commands);
-    if (kept.ended && !over) endInput();
-    restoring = false;
-    let cut = pending.length;
-    for (let rows = 0; rows < RESTORED_ROWS && cut > 0; rows++)
-      cut = pending.lastIndexOf('\n', cut - 1);
-    if (cut > 0) pending = pending.slice(cut + 1);
+    const result = await playLines(kept.commands, 'Restoring the game');
+    if (result.stopped) {
+      const refusal = await putAside(kept, 'stopped');
+      tell(refusal ? `Stopped after ${result.played} lines; the whole game could not be saved: ${refusal}`
+        : `Stopped after ${result.played} of its ${countLines(kept.commands)} lines, which play on from here; the whole game is under Saved games.`);
+    } else {
+      if (kept.ended && !over) endInput();
+      const last = Array.from(result.rest);
+      if (!over && last.length > 0) setLine(last, last.length);
+      if (asKept) {
+        unkept = false;
+        keptPoint = { lines: lineCount, prompt: prompt.trim() };
+      }
+    }
     flush();
     keep();
-    tell(over ? `${news} ${GAME_OVER}` : news);
+    if (!result.stopped) tell(over ? `${news} ${GAME_OVER}` : news);
+    afterReplay();
+    return result;
   }
 
   // When a game ends the focus goes to New game; keys typed on in the same breath as the line
@@ -426,9 +595,12 @@
 
   function newGame() {
     term.reset();
-    played = [];
+    commands = '';
+    lineCount = 0;
     endedInput = false;
     printed = [];
+    printedSize = 0;
+    keptPoint = null;
     over = false;
     unkept = true;
     recalled = null;
@@ -455,26 +627,41 @@
     if (!over) term.focus();
   }
 
-  controls.newGame.addEventListener('click', () => {
+  controls.newGame.addEventListener('click', async () => {
+    await stopReplay();
     keeping.forgetGame();
     keeping.forgetLinkInAddress();
     newGame();
     keep();
   });
   controls.saveCommands.addEventListener('click', () => {
-    save('starveling-commands.txt', played.map((text) => text + '\n'));
+    save('starveling-commands.txt', [commands]);
     backToGame();
   });
-  controls.saveTranscript.addEventListener('click', () => {
-    save('starveling-transcript.txt', printed);
-    backToGame();
+  // A transcript past its limit is made afresh, by the game played again on its own.
+  controls.saveTranscript.addEventListener('click', async () => {
+    if (printed) {
+      save('starveling-transcript.txt', printed);
+      return backToGame();
+    }
+    const controller = new AbortController();
+    progress.start('Writing the transcript', () => controller.abort());
+    const made = await StarvelingReplay.transcript(record(), {
+      signal: controller.signal,
+      onSlice: (at) => progress.update(at / Math.max(commands.length, 1)),
+    });
+    if (progress.end()) backToGame();
+    if (made.blob) save('starveling-transcript.txt', [made.blob]);
+    else tell('The transcript was not written: stopped.');
   });
   controls.replay.addEventListener('click', () => controls.replayFile.click());
   controls.replayFile.addEventListener('change', async () => {
     const file = controls.replayFile.files[0];
     controls.replayFile.value = '';
     if (!file) return;
-    replay(await file.text());
+    const read = await links.readCommandsFile(file);
+    if (read.refusal) return tell(read.refusal);
+    replay(read.text);
     backToGame();
   });
   controls.screenReader.checked = StarvelingSpeech.keptChoice();
@@ -509,13 +696,48 @@
   // A tap on the terminal gives it the focus, which brings up a phone's keyboard.
   element.addEventListener('click', () => { if (!over) term.focus(); });
 
+  // A page opened from a file makes links to that file, which open on this computer alone.
   controls.copyLink.addEventListener('click', async () => {
-    const link = await keeping.linkTo(record());
-    tell(await keeping.copy(link)
-      ? 'Link copied: it plays this game afresh in any browser.'
-      : 'The browser would not copy the link; it is in the address bar.');
-    backToGame();
+    const address = new URL(location.href);
+    address.hash = await links.fragmentOf(record(), checksum);
+    const local = address.protocol === 'file:';
+    const where = local ? 'it opens this page\u2019s file, so it plays this game on this computer ' +
+      'only; a link from the page on a web server plays anywhere.'
+      : 'it plays this game afresh in any browser.';
+    if (await keeping.copy(address.href)) {
+      tell(`Link copied: ${where}`);
+      backToGame();
+    } else {
+      tell('The browser would not copy the link: it is shown to be copied by hand.');
+      savedGames.showLink(address.href, `The browser would not put the link on the clipboard; select it and copy it from here. It is the game as it stands now: ${where}`);
+    }
   });
+
+  controls.savedGames = document.getElementById('saved-games');
+  const savedGames = StarvelingSaved.create({
+    opener: controls.savedGames,
+    entries: () => keeping.savedGames(),
+    open: openSaved,
+    forget: (index) => keeping.forgetSaved(index),
+    closed: backToGame,
+  });
+  // A saved game opened takes the place of the one played, which goes into the list.
+  async function openSaved(index) {
+    const entry = keeping.savedGames()[index];
+    if (!entry) return;
+    const found = await links.readFragment(entry.fragment, checksum);
+    if (!found.game) return tell('This saved game is spoilt: the browser\u2019s storage changed it.');
+    await stopReplay();
+    if (lineCount > 0 || endedInput) {
+      const refusal = await putAside(record(), 'swapped', undefined, prompt);
+      if (refusal) return tell(`The saved game was not opened: the game you play could not be saved: ${refusal}`);
+      keeping.forgetSaved(index + 1);
+    } else {
+      keeping.forgetSaved(index);
+    }
+    savedGames.refresh();
+    restore(found.game, 'The saved game, played afresh.');
+  }
 
   // Size and theme, as the player last chose them.
   const settings = keeping.keptSettings();
@@ -541,17 +763,18 @@
     keepSettings();
   });
 
+  // The line that was being typed in the kept game, offered by Up.
+  function recallDraft(result) {
+    const draft = over || result.stopped ? '' : StarvelingDraft.recall(lineCount, lastPlayed());
+    if (draft === '') return;
+    recalled = Array.from(draft);
+    draftKept = draft;
+  }
+
   // The game kept from the last visit, if any, or a new one.
   function openKept(news = '') {
     const kept = keeping.keptGame();
-    if (kept) {
-      restore(kept, `${news} Game restored.`.trim());
-      const draft = over ? '' : StarvelingDraft.recall(played);
-      if (draft !== '') {
-        recalled = Array.from(draft);
-        draftKept = draft;
-      }
-    }
+    if (kept) restore(kept, `${news} Game restored.`.trim(), true).then(recallDraft);
     else {
       newGame();
       keep();
@@ -560,14 +783,28 @@
   }
   // A game in the link is played afresh; a link that holds none says so, and the game goes on,
   // or when the page has just opened, the kept one comes back.
+  // The game it replaces, kept or in play, goes among the saved games first; where it cannot,
+  // the link is not opened. A link of an empty game changes nothing.
   async function openLink(opening) {
-    const found = await keeping.linkedGame();
+    const found = await links.readFragment(location.hash.slice(1), checksum);
     keeping.forgetLinkInAddress();
-    if (found.game) restore(found.game, 'The game from the link, played afresh.');
-    else if (opening) openKept(found.refusal);
-    else tell(found.refusal);
+    const linked = found.game;
+    let news = found.refusal || '';
+    if (linked && linked.commands === '' && !linked.ended) news = 'This link holds an empty game; nothing changes.';
+    else if (linked) {
+      const mine = opening ? keeping.keptGame() : (lineCount > 0 || endedInput ? record() : null);
+      news = 'The game from the link, played afresh.';
+      if (mine && (mine.commands !== linked.commands || mine.ended !== linked.ended)) {
+        const refusal = await putAside(mine, 'link', undefined, opening ? '' : prompt);
+        if (refusal) news = `The game from the link was not opened, so that yours is not lost: ${refusal}`;
+        else news += ' The game you had is under Saved games.';
+      }
+      if (!news.startsWith('The game from the link was not')) return restore(linked, news);
+    }
+    if (opening) openKept(news);
+    else if (news) tell(news);
   }
-  window.addEventListener('hashchange', () => { if (game && keeping.hasLink()) openLink(false); });
+  window.addEventListener('hashchange', () => { if (game && location.hash.length > 1) openLink(false); });
   // The terminal makes no sound; the bell shows as a flash of its frame.
   let bells = 0;
   term.onBell(() => {
@@ -580,7 +817,7 @@
   // The game's WebAssembly has been compiling since its script came, beside the terminal's.
   starvelingModule.then((module) => {
     game = StarvelingSession.wrap(module);
-    if (keeping.hasLink()) openLink(true);
+    if (location.hash.length > 1) openLink(true);
     else openKept();
   }, (error) => {
     controls.status.textContent = 'The game could not start: ' + error;

@@ -88,6 +88,24 @@ const StarvelingScreen = (function () {
       }
     }
 
+    // A status cut to its first lines in a narrow bar says so, and shows whole when pressed;
+    // the next news is cut again.
+    new MutationObserver(() => {
+      status.classList.remove('whole');
+      requestAnimationFrame(markCut);
+    }).observe(status, { childList: true, characterData: true, subtree: true });
+    function markCut() {
+      const cut = status.scrollHeight > status.clientHeight + 1;
+      status.classList.toggle('cut', cut);
+      status.title = cut ? status.textContent : '';
+    }
+    status.addEventListener('click', () => {
+      if (!status.classList.contains('cut') && !status.classList.contains('whole')) return;
+      status.classList.toggle('whole');
+      markCut();
+      relayout();
+    });
+
     function showMenu(open) {
       bar.classList.toggle('open', open);
       menu.setAttribute('aria-expanded', String(open));

@@ -291,7 +291,7 @@ test('on a phone the menu\'s choices are 44 pixels tall, a finger\'s width', asy
   await game.close();
 });
 
-test('at 320 by 480 a long status takes two lines of the width, and the terminal the rest',
+test('at 320 by 480 a long status takes two lines of the width, and shows whole when pressed',
   async () => {
     const game = await openGame(session, session.address, {
       contextOptions: { viewport: { width: 320, height: 480 } },
@@ -302,16 +302,28 @@ test('at 320 by 480 a long status takes two lines of the width, and the terminal
     const { page } = game;
     await typeLine(page, 'n');
     await page.waitForFunction(() => document.getElementById('status').textContent.length > 60);
-    const at = await page.evaluate(() => {
+    const layout = () => page.evaluate(() => {
       const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
       const status = document.getElementById('status');
       return { status: box('status'), terminal: box('terminal'), bar: box('bar'),
+        text: status.textContent, title: status.title,
         lineHeight: parseFloat(getComputedStyle(status).fontSize) * 1.25 };
     });
-    const where = JSON.stringify(at);
-    assert.ok(at.status.height <= 2 * at.lineHeight + 1, where);
-    assert.ok(at.status.width >= 280, `the status has the bar's width: ${where}`);
-    assert.ok(at.terminal.height >= 480 - 110, where);
+    const cut = await layout();
+    const where = JSON.stringify(cut);
+    assert.match(cut.text, /^This game will not be kept: the browser does not let this page keep/);
+    assert.ok(cut.status.height <= 2 * cut.lineHeight + 1, where);
+    assert.ok(cut.status.width >= 280, `the status has the bar's width: ${where}`);
+    assert.ok(cut.terminal.height >= 480 - 110, where);
+    assert.equal(cut.title, cut.text, 'the whole status is its title');
+    await page.click('#status');
+    await page.waitForFunction((height) => document.getElementById('status')
+      .getBoundingClientRect().height > height + 1, cut.status.height);
+    const whole = await layout();
+    assert.ok(whole.terminal.top >= whole.status.bottom, JSON.stringify(whole));
+    await page.click('#status');
+    await page.waitForFunction((height) => document.getElementById('status')
+      .getBoundingClientRect().height <= height + 1, cut.status.height);
     await game.close();
   });
 
