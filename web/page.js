@@ -59,6 +59,20 @@
   StarvelingTouch.scrolling(term, element);
   StarvelingTouch.fitting(frame.relayout);
   const speech = StarvelingSpeech.create(document.getElementById('speech'));
+  const turns = StarvelingTurns.create({
+    bar: document.getElementById('turns'),
+    term,
+    playFrom: (kept, turn) => restore(kept, `Playing on from turn ${turn} of the game.`),
+    // The screen at the last turn is the game's: its line being typed goes back on it.
+    atEnd: () => {
+      if (over) return;
+      cursorRow = 0;
+      redraw();
+      flush();
+    },
+    spoken: (text) => speech.say(text),
+    closed: () => frame.relayout(),
+  });
 
   const controls = {
     newGame: document.getElementById('new-game'),
@@ -343,6 +357,7 @@
     commands += text + '\n';
     lineCount++;
     recalled = null;
+    turns.close();
     unkept = true;
     if (gameNews !== '') tell('');
     keeping.forgetLinkInAddress();
@@ -404,6 +419,7 @@
       typeAhead += data;
       return;
     }
+    if (turns.key(data)) return;
     for (let i = 0; i < data.length && !over;) {
       if (data[i] === '\x1b') {
         ESCAPE.lastIndex = i;
@@ -530,6 +546,7 @@
   // that was half typed comes back after the file, behind what the file left on the line.
   async function replay(text) {
     await stopReplay();
+    turns.close();
     if (over) newGame();
     const typed = line;
     const typedCursor = cursor;
@@ -605,6 +622,7 @@
     unkept = true;
     recalled = null;
     speech.clear();
+    turns.close();
     tell('');
     controls.newGame.classList.remove('offered');
     game.newGame();
@@ -675,7 +693,7 @@
   // as they were drawn for the old width, the prompt as many rows above the cursor as before:
   // the line is drawn afresh from there for the new one.
   term.onResize(() => {
-    if (!game || over) return;
+    if (!game || over || turns.before()) return;
     redraw();
     flush();
   });
@@ -699,7 +717,7 @@
   // A page opened from a file makes links to that file, which open on this computer alone.
   controls.copyLink.addEventListener('click', async () => {
     const address = new URL(location.href);
-    address.hash = await links.fragmentOf(record(), checksum);
+    address.hash = await links.fragmentOf(record(), checksum) + turns.linkTurn();
     const local = address.protocol === 'file:';
     const where = local ? 'it opens this page\u2019s file, so it plays this game on this computer ' +
       'only; a link from the page on a web server plays anywhere.'
@@ -799,10 +817,24 @@
         if (refusal) news = `The game from the link was not opened, so that yours is not lost: ${refusal}`;
         else news += ' The game you had is under Saved games.';
       }
-      if (!news.startsWith('The game from the link was not')) return restore(linked, news);
+      if (!news.startsWith('The game from the link was not')) return watch(linked, found.parameters, news);
     }
     if (opening) openKept(news);
     else if (news) tell(news);
+  }
+  // A game from a link is played to its end and its turns offered, at the link's turn if it
+  // names one the game has.
+  async function watch(linked, parameters, news) {
+    const total = StarvelingTurns.countLines(linked.commands);
+    const asked = parameters?.get('turn');
+    let turn = total;
+    if (asked !== null && asked !== undefined) {
+      if (/^\d{1,9}$/.test(asked) && Number(asked) <= total) turn = Number(asked);
+      else news += ` The link\u2019s turn is none of the game\u2019s ${total}; it is shown to its end.`;
+    }
+    const result = await restore(linked, news);
+    if (!result.stopped) turns.open(linked, turn);
+    return result;
   }
   window.addEventListener('hashchange', () => { if (game && location.hash.length > 1) openLink(false); });
   // The terminal makes no sound; the bell shows as a flash of its frame.
