@@ -817,7 +817,8 @@
         if (refusal) news = `The game from the link was not opened, so that yours is not lost: ${refusal}`;
         else news += ' The game you had is under Saved games.';
       }
-      if (!news.startsWith('The game from the link was not')) return watch(linked, found.parameters, news);
+      if (!news.startsWith('The game from the link was not'))
+        return watch(linked, found.parameters, news);
     }
     if (opening) openKept(news);
     else if (news) tell(news);
@@ -830,7 +831,8 @@
     let turn = total;
     if (asked !== null && asked !== undefined) {
       if (/^\d{1,9}$/.test(asked) && Number(asked) <= total) turn = Number(asked);
-      else news += ` The link\u2019s turn is none of the game\u2019s ${total}; it is shown to its end.`;
+      else news += ` The link\u2019s turn is none of the game\u2019s ${total}; it is shown to ` +
+        'its end.';
     }
     const result = await restore(linked, news);
     if (!result.stopped) turns.open(linked, turn);

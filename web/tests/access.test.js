@@ -113,9 +113,10 @@ test('a long replay speaks its end, and the region keeps a bounded number of lin
   fs.writeFileSync(file, Array.from({ length: 300 }, (_, i) => `drop x${i + 1}\n`).join(''));
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#replay')]);
   await chooser.setFiles(file);
-  fs.rmSync(file);
+  // The page reads the file once it is chosen: it stays until then.
   const heard = await waitForSpoken(page,
     (lines) => lines.includes('You don\'t have x300!'), 'the last reply');
+  fs.rmSync(file);
   assert.deepEqual(heard.lines.slice(-2), ['You don\'t have x300!', '[life:1000]>']);
   assert.ok(heard.lines.length <= 200, `${heard.lines.length} lines`);
   await game.close();
@@ -222,7 +223,8 @@ for (const theme of ['dark', 'light', 'contrast']) {
       const colours = await page.evaluate(() => ({
         page: getComputedStyle(document.body).backgroundColor,
         borders: Array.from(document.querySelectorAll('button, select'),
-          (element) => [element.id || element.textContent, getComputedStyle(element).borderTopColor]),
+          (element) => [element.id || element.textContent,
+            getComputedStyle(element).borderTopColor]),
       }));
       for (const [name, border] of colours.borders) {
         const ratio = contrast(border, colours.page);

@@ -179,7 +179,8 @@ test('on a phone the size chosen outlasts a reload, and the typed line stays in 
     await page.reload();
     await waitForLastRow(page, '[life:999]>');
     assert.equal((await terminal(page)).fontSize, 20);
-    const typed = await page.evaluate(() => Array.from(document.querySelectorAll('.xterm-rows > div'))
+    const typed = await page.evaluate(() => Array.from(
+      document.querySelectorAll('.xterm-rows > div'))
       .filter((row) => row.textContent.startsWith('[life:')).pop().getBoundingClientRect().bottom);
     const keys = await page.evaluate(() => document.getElementById('keys')
       .getBoundingClientRect().top);
@@ -234,7 +235,8 @@ for (const { name, init, open } of KEYBOARDS) {
           .filter((row) => row.textContent.startsWith('[life:')).pop();
         return {
           typed: box(typed), terminal: box(document.getElementById('terminal')),
-          keys: box(document.getElementById('keys')), newGame: box(document.getElementById('new-game')),
+          keys: box(document.getElementById('keys')),
+          newGame: box(document.getElementById('new-game')),
           menu: box(document.getElementById('menu')),
           rows: document.querySelectorAll('.xterm-rows > div').length,
         };
@@ -246,9 +248,11 @@ for (const { name, init, open } of KEYBOARDS) {
       for (const control of [at.keys, at.newGame, at.menu])
         assert.ok(control.bottom <= KEYBOARD_LEFT && control.height >= 24, where);
       // Beside the terminal, not over it.
-      assert.ok(at.keys.left >= at.terminal.right - 0.5 && at.newGame.left >= at.terminal.right - 0.5,
+      assert.ok(at.keys.left >= at.terminal.right - 0.5 &&
+        at.newGame.left >= at.terminal.right - 0.5,
         `the controls beside the terminal: ${where}`);
-      await shoot(page, `keyboard-landscape-844x390-${init ? 'overlay' : 'resized'}-${colorScheme}`);
+      const how = init ? 'overlay' : 'resized';
+      await shoot(page, `keyboard-landscape-844x390-${how}-${colorScheme}`);
       // The keys still work, and the page is as it was once the keyboard goes.
       await page.getByRole('button', { name: 'Enter', exact: true }).tap();
       await waitForLastRow(page, '[life:999]>');

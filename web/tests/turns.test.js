@@ -6,6 +6,7 @@
 
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
+const path = require('node:path');
 const zlib = require('node:zlib');
 const { test, before, after } = require('node:test');
 const {
@@ -14,6 +15,7 @@ const {
 } = require('./browser.js');
 
 const NATIVE = process.env.STARVELING_NATIVE_GAME;
+const SCREENS = process.env.STARVELING_SCREENS;
 if (!NATIVE) throw new Error('run through ctest: STARVELING_NATIVE_GAME');
 
 let session;
@@ -80,7 +82,8 @@ function screenOf(bytes, columns, rows) {
     let expanded = '';
     for (const ch of line) expanded += ch === '\t' ? ' '.repeat(8 - (expanded.length % 8)) : ch;
     if (expanded === '') all.push('');
-    for (let at = 0; at < expanded.length; at += columns) all.push(expanded.slice(at, at + columns));
+    for (let at = 0; at < expanded.length; at += columns)
+      all.push(expanded.slice(at, at + columns));
   }
   const shown = all.slice(-rows).map((row) => row.replace(/ +$/, ''));
   while (shown.length < rows) shown.push('');
@@ -128,8 +131,8 @@ for (const turn of TURNS) {
       assert.ok(await page.isVisible('#turns'));
       await expectTurn(page, turn);
       assert.equal(await page.inputValue('#turn-slider'), String(turn));
-      assert.match(await shownTurn(page), new RegExp(`^Turn ${turn} of ${TOTAL}: ` +
-        (turn === 0 ? 'the start' : `\u201c${LINES[turn - 1].replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}\u201d`)));
+      const command = turn === 0 ? 'the start' : `\u201c${LINES[turn - 1]}\u201d`;
+      assert.equal(await shownTurn(page), `Turn ${turn} of ${TOTAL}: ${command}`);
       // The game in play is the link's, whole, whichever turn is watched.
       assert.equal((await saved(page)).commands, SCRIPT);
       await game.close();
@@ -144,7 +147,8 @@ test('keys step through the turns: PageUp from the end, then Left, Right, Home a
   assert.equal(await page.evaluate(() => document.activeElement.className),
     'xterm-helper-textarea', 'the terminal keeps the focus: the game plays on from its end');
   const steps = [
-    ['PageUp', TOTAL - 1], ['PageUp', TOTAL - 2], ['ArrowLeft', TOTAL - 3], ['ArrowRight', TOTAL - 2],
+    ['PageUp', TOTAL - 1], ['PageUp', TOTAL - 2], ['ArrowLeft', TOTAL - 3],
+    ['ArrowRight', TOTAL - 2],
     ['Home', 0], ['ArrowLeft', 0], ['PageDown', 1], ['End', TOTAL],
     ['PageUp', TOTAL - 1], ['Escape', TOTAL],
   ];
@@ -249,34 +253,35 @@ test('Copy link on a turn makes a link to that turn', async () => {
 });
 
 for (const colorScheme of ['light', 'dark']) {
-  test(`on a phone in ${colorScheme} the turns are a row of their own and a tap steps`, async () => {
-    const game = await openGame(session, `${session.address}#${fragment(SCRIPT)}&turn=7`, {
-      ready, contextOptions: { viewport: { width: 390, height: 844 }, hasTouch: true,
-        isMobile: true, deviceScaleFactor: 2, colorScheme } });
-    const { page } = game;
-    await expectTurn(page, 7);
-    await page.tap('#turn-back');
-    await expectTurn(page, 6);
-    const at = await page.evaluate(() => {
-      const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
-      return { turns: box('turns'), terminal: box('terminal'), back: box('turn-back'),
-        play: box('play-from-here'), width: document.documentElement.scrollWidth };
+  test(`on a phone in ${colorScheme} the turns are a row of their own and a tap steps`,
+    async () => {
+      const game = await openGame(session, `${session.address}#${fragment(SCRIPT)}&turn=7`, {
+        ready, contextOptions: { viewport: { width: 390, height: 844 }, hasTouch: true,
+          isMobile: true, deviceScaleFactor: 2, colorScheme } });
+      const { page } = game;
+      await expectTurn(page, 7);
+      await page.tap('#turn-back');
+      await expectTurn(page, 6);
+      const at = await page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+        return { turns: box('turns'), terminal: box('terminal'), back: box('turn-back'),
+          play: box('play-from-here'), width: document.documentElement.scrollWidth };
+      });
+      const where = JSON.stringify(at);
+      assert.ok(at.turns.bottom <= at.terminal.top + 0.5 && at.width <= 390, where);
+      assert.ok(at.back.height >= 44 && at.play.height >= 44, where);
+      if (SCREENS) {
+        await page.screenshot(
+          { path: path.join(SCREENS, `turns-phone-390x844-${colorScheme}.png`) });
+      }
+      await page.tap('#play-from-here');
+      const played = consoleBytes(6).toString('latin1');
+      await waitForLastRow(page, played.slice(played.lastIndexOf('\n') + 1).trimEnd());
+      assert.ok(!(await page.isVisible('#turns')));
+      await page.tap('#menu');
+      assert.equal((await download(page, '#save-commands')).body.toString('utf8'), firstLines(6));
+      await game.close();
     });
-    const where = JSON.stringify(at);
-    assert.ok(at.turns.bottom <= at.terminal.top + 0.5 && at.width <= 390, where);
-    assert.ok(at.back.height >= 44 && at.play.height >= 44, where);
-    if (process.env.STARVELING_SCREENS) {
-      await page.screenshot({ path: require('node:path').join(process.env.STARVELING_SCREENS,
-        `turns-phone-390x844-${colorScheme}.png`) });
-    }
-    await page.tap('#play-from-here');
-    const played = consoleBytes(6).toString('latin1');
-    await waitForLastRow(page, played.slice(played.lastIndexOf('\n') + 1).trimEnd());
-    assert.ok(!(await page.isVisible('#turns')));
-    await page.tap('#menu');
-    assert.equal((await download(page, '#save-commands')).body.toString('utf8'), firstLines(6));
-    await game.close();
-  });
 }
 
 const BAD_TURNS = ['99', 'x', '-1', '1e3'];
