@@ -32,7 +32,9 @@ const StarvelingKeeping = (function () {
     }
   }
 
-  // Keeps the game; returns '' or why it could not. An empty game is no game to keep.
+  // Keeps the game, { commands, ended } or, where that is too large for the storage, the same
+  // packed as a link's fragment, { fragment }; returns '' or why it could not. An empty game is
+  // no game to keep.
   function keepGame(game) {
     const { store, refusal } = storage();
     if (!store) return refusal;
@@ -54,9 +56,10 @@ const StarvelingKeeping = (function () {
     }
   }
 
-  // The kept game, or null; anything else under its name is no game.
+  // The kept game, as keepGame took it, or null; anything else under its name is no game.
   function keptGame() {
     const game = read(GAME_KEY);
+    if (game && typeof game.fragment === 'string') return { fragment: game.fragment };
     if (!game || typeof game.commands !== 'string' || typeof game.ended !== 'boolean') return null;
     return game.commands === '' && !game.ended ? null : { commands: game.commands, ended: game.ended };
   }
@@ -153,7 +156,7 @@ const StarvelingKeeping = (function () {
   }
 
   return {
-    TAB, keepGame, keptGame, forgetGame, watchOtherTabs, savedGames, putAside, forgetSaved,
+    TAB, FULL, keepGame, keptGame, forgetGame, watchOtherTabs, savedGames, putAside, forgetSaved,
     keptSettings, keepSettings, forgetLinkInAddress, copy,
   };
 }());

@@ -3,10 +3,14 @@
 // one can be wrong ends in a refusal that says so, never an exception.
 //
 // A link's fragment is `play=` and the game in base64url: a version byte (2), a byte of flags
-// (1 when the input was ended after the commands, no other bit set), the CRC-32 of the flags
-// byte and the commands, big-endian, then the commands file's text compressed by raw deflate.
-// The checksum tells a link cut or changed from the one made: raw deflate alone has none, and
-// most of its bytes changed still unpack to some other game. Links of 1.1.0, `game=` with the
+// (1 when the input was ended after the commands, no other bit set), the CRC-32 of every byte
+// but its own, big-endian, then the commands file's text compressed by raw deflate. The checksum
+// tells a link cut or changed from the one made: raw deflate alone has none, and most of its
+// bytes changed still unpack to some other game. Its place and what it covers stay in later
+// versions, so that a link changed is told from a link newer than this page. It is of the
+// bytes as the link carries them, not of the commands they unpack to, because the last byte of
+// a deflate stream has bits that unpacking never reads, so that a checksum of the commands
+// would let the link's last character change unseen. Links of 1.1.0, `game=` with the
 // compressed text alone and `&ended`, still open.
 'use strict';
 
@@ -107,7 +111,7 @@ const StarvelingLinks = (function () {
     const commands = encoder.encode(game.commands);
     const flags = new Uint8Array([game.ended ? ENDED : 0]);
     const packed = await compress(commands);
-    const crc = checksum([flags, commands]);
+    const crc = checksum([new Uint8Array([VERSION]), flags, packed]);
     const bytes = new Uint8Array(HEADER + packed.length);
     bytes[0] = VERSION;
     bytes[1] = flags[0];
@@ -133,13 +137,13 @@ const StarvelingLinks = (function () {
       !OTHER_PARAMETERS.includes(name))) return { refusal: BROKEN };
     const bytes = fromBase64Url(parameters.get('play'));
     if (!bytes || bytes.length < HEADER) return { refusal: BROKEN };
+    if (checksum([bytes.subarray(0, 2), bytes.subarray(HEADER)]) !==
+      new DataView(bytes.buffer).getUint32(2)) return { refusal: CHANGED };
     if (bytes[0] > VERSION) return { refusal: NEWER };
     if (bytes[0] !== VERSION || (bytes[1] & ~ENDED) !== 0) return { refusal: BROKEN };
     const unpacked = await inflate(bytes.subarray(HEADER));
     if (unpacked.tooLong) return { refusal: TOO_LONG };
     if (unpacked.broken) return { refusal: BROKEN };
-    if (checksum([bytes.subarray(1, 2), unpacked.bytes]) !==
-      new DataView(bytes.buffer).getUint32(2)) return { refusal: CHANGED };
     const commands = decodeText(unpacked.bytes);
     if (commands === null) return { refusal: NOT_TEXT };
     return { game: { commands, ended: bytes[1] === ENDED }, parameters };

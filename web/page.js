@@ -14,7 +14,9 @@
   const links = StarvelingLinks;
   // The transcript is held while it is this small; past it, Save transcript plays the game
   // again for it, so that a game of a million looks costs no gigabytes.
-  const TRANSCRIPT_LIMIT = 64 << 20;
+  const TRANSCRIPT_LIMIT = 32 << 20;
+  // It is held in pieces this large, not a piece for each line's few hundred bytes.
+  const TRANSCRIPT_PIECE = 1 << 20;
 
   // The terminal's own Unicode 11 rules for how many columns a character takes: the provider the
   // terminal draws with is the one the cursor is placed by, so the two never disagree.
@@ -90,12 +92,15 @@
 
   let game = null;
   // What one game has been: the lines played, as its commands file has them, whether its input
-  // was ended after them, and every byte the game printed (null once past its limit).
+  // was ended after them, and every byte the game printed (null once past its limit), in full
+  // pieces and the one being filled.
   let commands = '';
   let lineCount = 0;
   let endedInput = false;
   let printed = [];
   let printedSize = 0;
+  let printing = new Uint8Array(TRANSCRIPT_PIECE);
+  let printingSize = 0;
   let over = false;
   // The status speaks of the game and of its keeping, each in its own words.
   let gameNews = '';
@@ -137,12 +142,27 @@
     unkept = false;
     if (otherTab) return keepAside();
     const refusal = keeping.keepGame(record());
+    if (refusal === keeping.FULL) return keepPacked();
+    keptAs(refusal);
+  }
+  function keptAs(refusal) {
     if (!refusal) keptPoint = { lines: lineCount, prompt: prompt.trim() };
     const news = refusal ? `This game will not be kept: ${refusal}${keptNews()}` : '';
     if (news !== keepingNews) {
       keepingNews = news;
       showStatus();
     }
+  }
+  // A game too large for the storage as it is may fit packed as a link packs it: a million
+  // looks are some kilobytes.
+  function keepPacked() {
+    const kept = record();
+    const point = { lines: lineCount, prompt: prompt.trim() };
+    aside = aside.then(() => links.fragmentOf(kept, checksum)).then((fragment) => {
+      // A newer line has been kept meanwhile, or is on its way.
+      if (lineCount !== point.lines || unkept) return;
+      keptAs(keeping.keepGame({ fragment }));
+    });
   }
   // Which point of this game a reload would bring back, where the newest could not be kept.
   function keptNews() {
@@ -212,8 +232,18 @@
   function transcribe(bytes) {
     if (!printed) return;
     printedSize += bytes.length;
-    if (printedSize > TRANSCRIPT_LIMIT) printed = null;
-    else printed.push(bytes);
+    if (printedSize > TRANSCRIPT_LIMIT) {
+      printed = null;
+      printing = null;
+      return;
+    }
+    if (printingSize + bytes.length > printing.length) {
+      printed.push(printing.subarray(0, printingSize));
+      printing = new Uint8Array(Math.max(TRANSCRIPT_PIECE, bytes.length));
+      printingSize = 0;
+    }
+    printing.set(bytes, printingSize);
+    printingSize += bytes.length;
   }
 
   function showGame(bytes) {
@@ -473,9 +503,9 @@
   // editor draws a line typed, then the game's reply. A line that ends at the terminal's right
   // edge leaves the cursor below it, as the editor's redraw does.
   function echoLine(text, output) {
-    commands += text + '\n';
+    sliceLines.push(text);
     lineCount++;
-    if (printed) transcribe(output.slice());
+    transcribe(output);
     let drawn = shown.line(text);
     if ((prompt.length + text.length) * 4 >= term.cols) {
       line = Array.from(text);
@@ -486,6 +516,14 @@
     pending += drawn + '\n' + reply;
     prompt = reply.slice(reply.lastIndexOf('\n') + 1);
     line = [];
+  }
+
+  // The lines a slice replayed go into the commands in one piece: a string added to for each
+  // of a million lines would be a million small strings.
+  let sliceLines = [];
+  function recordSlice() {
+    if (sliceLines.length > 0) commands += sliceLines.join('\n') + '\n';
+    sliceLines = [];
   }
 
   // The lines of a commands file's text played as if typed, a slice at a time, the progress
@@ -500,10 +538,12 @@
     cursorRow = 0;
     unkept = true;
     progress.start(what, () => controller.abort());
+    element.setAttribute('aria-busy', 'true');
     const done = StarvelingReplay.play(game, text, {
       signal: controller.signal,
       onLine: echoLine,
       onSlice(at) {
+        recordSlice();
         progress.update(at / text.length);
         const tail = StarvelingReplay.lastLines(pending, rows());
         if (tail.length < pending.length) {
@@ -516,7 +556,9 @@
         return new Promise((resolve) => term.write(chunk, resolve));
       },
     }).then((result) => {
+      recordSlice();
       running = null;
+      element.removeAttribute('aria-busy');
       if (progress.end()) term.focus();
       if (cut) {
         term.reset();
@@ -617,6 +659,8 @@
     endedInput = false;
     printed = [];
     printedSize = 0;
+    printing = new Uint8Array(TRANSCRIPT_PIECE);
+    printingSize = 0;
     keptPoint = null;
     over = false;
     unkept = true;
@@ -659,7 +703,7 @@
   // A transcript past its limit is made afresh, by the game played again on its own.
   controls.saveTranscript.addEventListener('click', async () => {
     if (printed) {
-      save('starveling-transcript.txt', printed);
+      save('starveling-transcript.txt', [...printed, printing.subarray(0, printingSize)]);
       return backToGame();
     }
     const controller = new AbortController();
@@ -790,8 +834,13 @@
   }
 
   // The game kept from the last visit, if any, or a new one.
-  function openKept(news = '') {
-    const kept = keeping.keptGame();
+  async function openKept(news = '') {
+    let kept = keeping.keptGame();
+    if (kept && kept.fragment) {
+      const found = await links.readFragment(kept.fragment, checksum);
+      if (!found.game) news = `${news} The kept game is spoilt: the browser\u2019s storage changed it.`.trim();
+      kept = found.game;
+    }
     if (kept) restore(kept, `${news} Game restored.`.trim(), true).then(recallDraft);
     else {
       newGame();

@@ -31,11 +31,10 @@ const StarvelingReplay = (function () {
   // The clock is read once in this many lines.
   const LINES_PER_LOOK = 16;
 
-  // The browser's own turn for waiting work, where it has one, or a message to this page,
-  // which does not wait for the timers' least delay as setTimeout does.
+  // A message to this page: the tasks waiting before it (keys, frames, the browser's own) run
+  // first, and it does not wait for the timers' least delay as setTimeout does. (scheduler.yield
+  // would put the replay ahead of those tasks, which is what the pause is for.)
   const pause = (function () {
-    if (typeof scheduler !== 'undefined' && typeof scheduler.yield === 'function')
-      return () => scheduler.yield();
     const channel = new MessageChannel();
     const waiting = [];
     channel.port1.onmessage = () => waiting.shift()();

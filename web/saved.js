@@ -11,7 +11,9 @@ const StarvelingSaved = (function () {
     swapped: 'put aside when a saved game was opened',
   };
 
-  function dialog(title) {
+  // Closed, the focus goes back at once (`closed`), not after the close event's task, so that
+  // keys typed straight after go where the focus went.
+  function dialog(title, closed) {
     const box = document.createElement('dialog');
     box.className = 'page-dialog';
     const heading = document.createElement('h2');
@@ -20,7 +22,11 @@ const StarvelingSaved = (function () {
     const close = document.createElement('button');
     close.type = 'button';
     close.textContent = 'Close';
-    close.addEventListener('click', () => box.close());
+    close.addEventListener('click', () => {
+      box.close();
+      closed();
+    });
+    box.addEventListener('close', closed);
     box.append(heading, body, close);
     document.body.append(box);
     return { box, body };
@@ -38,11 +44,10 @@ const StarvelingSaved = (function () {
   // `opener` is the button that opens the list; `entries()` the saved games, newest first;
   // `open(index)` and `forget(index)` act on one; `closed()` is called when a dialog closes.
   function create({ opener, entries, open, forget, closed }) {
-    const saved = dialog('Saved games');
+    const saved = dialog('Saved games', closed);
     saved.box.id = 'saved-games-dialog';
-    const linkBox = dialog('The link');
+    const linkBox = dialog('The link', closed);
     linkBox.box.id = 'link-dialog';
-    for (const { box } of [saved, linkBox]) box.addEventListener('close', closed);
 
     function describe(entry) {
       const when = new Date(entry.at).toLocaleString([], { dateStyle: 'medium', timeStyle: 'short' });

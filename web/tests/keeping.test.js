@@ -29,7 +29,7 @@ async function saved(page) {
 const README_UNPACK =
   'import base64, sys, zlib; d = sys.argv[1].split("#play=")[1].split("&")[0]\n' +
   'b = base64.urlsafe_b64decode(d + "=" * (-len(d) % 4)); c = zlib.decompress(b[6:], -15)\n' +
-  'assert b[0] == 2 and zlib.crc32(b[1:2] + c) == int.from_bytes(b[2:6], "big"), "spoilt link"\n' +
+  'assert b[0] == 2 and zlib.crc32(b[:2] + b[6:]) == int.from_bytes(b[2:6], "big"), "spoilt"\n' +
   'sys.stdout.buffer.write(c)';
 
 const status = (page) => page.textContent('#status');

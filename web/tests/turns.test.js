@@ -7,12 +7,12 @@
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const path = require('node:path');
-const zlib = require('node:zlib');
 const { test, before, after } = require('node:test');
 const {
   startBrowser, openGame, screenRows, waitForScreen, waitForLastRow, download, typeLine, isOver,
   gameFile, scriptLines,
 } = require('./browser.js');
+const { playFragment } = require('./made-links.js');
 
 const NATIVE = process.env.STARVELING_NATIVE_GAME;
 const SCREENS = process.env.STARVELING_SCREENS;
@@ -22,17 +22,7 @@ let session;
 before(async () => { session = await startBrowser(); });
 after(async () => { await session.close(); });
 
-// A link's fragment as the page makes one: version 2, the flags, the CRC-32 of the flags and
-// the commands, the commands deflated.
-function fragment(commands, ended = false) {
-  const text = Buffer.from(commands);
-  const flags = Buffer.from([ended ? 1 : 0]);
-  const head = Buffer.alloc(6);
-  head[0] = 2;
-  head[1] = flags[0];
-  head.writeUInt32BE(zlib.crc32(Buffer.concat([flags, text])), 2);
-  return 'play=' + Buffer.concat([head, zlib.deflateRawSync(text)]).toString('base64url');
-}
+const fragment = (commands, ended = false) => playFragment(commands, { ended });
 
 const SCRIPT = gameFile('chest_loot.in').toString('utf8');
 const LINES = scriptLines(Buffer.from(SCRIPT));
