@@ -356,13 +356,20 @@
     const chars = browsing < 0 ? typedBeforeBrowsing
       : recalled && browsing === count - 1 ? recalled : Array.from(game.historyLine(browsing));
     setLine(chars.slice(), chars.length);
+    // A screen reader hears the line brought back, which it cannot read off the terminal.
+    speech.say(shown.line(chars.join('')));
   }
 
-  // The game says what Tab does; the page draws it.
+  // The game says what Tab does; the page draws it, and speech says the line it completed and
+  // the names it lists.
   function complete() {
     const answer = game.tab(line, cursor, term.cols);
-    if (answer.insert !== '') insert(answer.insert);
+    if (answer.insert !== '') {
+      insert(answer.insert);
+      speech.say(shown.line(line.join('')));
+    }
     if (answer.listing !== '') {
+      speech.say(answer.listing);
       write('\n' + shown.output(answer.listing));
       cursorRow = 0;
       redraw();

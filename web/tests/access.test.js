@@ -81,6 +81,37 @@ test('the game\'s text is in the accessibility tree from the start, in plain lin
   await game.close();
 });
 
+test('speech says the line that Tab completed, the names it lists, and a line brought back ' +
+  'by Up', async () => {
+  const game = await openGame(session);
+  const { page } = game;
+  await waitForSpoken(page, (lines) => lines.length === GREETING.length, 'the greeting');
+  const steps = [
+    [() => page.keyboard.type('no'), () => page.keyboard.press('Tab'), ['north']],
+    [() => page.keyboard.press('Enter'), null, NORTH],
+    [() => page.keyboard.type('get qq'), () => page.keyboard.press('Control+U'), null],
+    [() => page.keyboard.press('ArrowUp'), null, ['north']],
+  ];
+  let heard = GREETING.length;
+  for (const [first, then, said] of steps) {
+    await first();
+    if (then) await then();
+    if (!said) continue;
+    const now = await waitForSpoken(page, (lines) => lines.length >= heard + said.length,
+      JSON.stringify(said));
+    assert.deepEqual(now.lines.slice(heard), said);
+    heard = now.lines.length;
+  }
+  // Tab Tab on an empty line lists every command: the listing is spoken as it is shown.
+  await page.keyboard.press('Control+U');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  const listed = await waitForSpoken(page, (lines) => lines.slice(heard).join(' ')
+    .includes('wield'), 'the listing');
+  assert.ok(listed.lines.slice(heard).join(' ').startsWith('? '), JSON.stringify(listed.lines));
+  await game.close();
+});
+
 // The look view's lines and what a screen reader hears of them.
 const SPEECH = [
   { name: 'a map row before the text', text: '    #.#     | Exits: north\n',
