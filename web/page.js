@@ -60,7 +60,8 @@
   const frame = StarvelingScreen.create(term, element);
   StarvelingTouch.scrolling(term, element);
   StarvelingTouch.fitting(frame.relayout);
-  const speech = StarvelingSpeech.create(document.getElementById('speech'));
+  const speech = StarvelingSpeech.create(document.getElementById('speech'),
+    () => Boolean(running));
   const turns = StarvelingTurns.create({
     bar: document.getElementById('turns'),
     term,

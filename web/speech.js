@@ -30,12 +30,19 @@ const StarvelingSpeech = (function () {
     return lines;
   }
 
-  function create(region) {
+  // `busy()` says that a replay is running: what it prints is spoken once it has ended, its end
+  // alone, rather than a slice at a time.
+  const BUSY_WAIT_MS = 100;
+  function create(region, busy = () => false) {
     let pending = [];
     let pendingSize = 0;
     let scheduled = false;
 
     function announce() {
+      if (busy()) {
+        setTimeout(announce, BUSY_WAIT_MS);
+        return;
+      }
       scheduled = false;
       const lines = plainLines(pending.join('')).slice(-ANNOUNCED_LINES);
       pending = [];
@@ -61,8 +68,15 @@ const StarvelingSpeech = (function () {
       say(text) {
         pending.push(text);
         pendingSize += text.length;
-        while (pendingSize > PENDING_LIMIT && pending.length > 1)
-          pendingSize -= pending.shift().length;
+        // Cut now and then, to the newest parts that make up the limit: a replay of millions
+        // of lines costs a push a line.
+        if (pendingSize > 2 * PENDING_LIMIT) {
+          let kept = 0;
+          let at = pending.length;
+          while (at > 1 && kept < PENDING_LIMIT) kept += pending[--at].length;
+          pending = pending.slice(at);
+          pendingSize = kept;
+        }
         if (!scheduled) {
           scheduled = true;
           setTimeout(announce, 0);

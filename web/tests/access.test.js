@@ -39,8 +39,8 @@ async function spoken(page) {
   return { live: log.properties?.find((p) => p.name === 'live')?.value.value, lines };
 }
 
-async function waitForSpoken(page, test, what) {
-  const deadline = Date.now() + 10000;
+async function waitForSpoken(page, test, what, seconds = 10) {
+  const deadline = Date.now() + seconds * 1000;
   let found = null;
   while (Date.now() < deadline) {
     found = await spoken(page);
@@ -137,19 +137,24 @@ test('speech leaves out the map and keeps the text beside it, whatever the row h
   await game.close();
 });
 
-test('a long replay speaks its end, and the region keeps a bounded number of lines', async () => {
+test('a long replay speaks its end once it has ended, and the region keeps a bounded number ' +
+  'of lines', async () => {
   const game = await openGame(session);
   const { page } = game;
   const file = path.join(os.tmpdir(), `starveling-speech-${process.pid}.txt`);
-  fs.writeFileSync(file, Array.from({ length: 300 }, (_, i) => `drop x${i + 1}\n`).join(''));
+  // Enough lines for the replay to take many slices of the page's time.
+  const count = 20000;
+  fs.writeFileSync(file, Array.from({ length: count }, (_, i) => `drop x${i + 1}\n`).join(''));
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#replay')]);
   await chooser.setFiles(file);
   // The page reads the file once it is chosen: it stays until then.
   const heard = await waitForSpoken(page,
-    (lines) => lines.includes('You don\'t have x300!'), 'the last reply');
+    (lines) => lines.includes(`You don't have x${count}!`), 'the last reply', 60);
   fs.rmSync(file);
-  assert.deepEqual(heard.lines.slice(-2), ['You don\'t have x300!', '[life:1000]>']);
+  assert.deepEqual(heard.lines.slice(-2), [`You don't have x${count}!`, '[life:1000]>']);
   assert.ok(heard.lines.length <= 200, `${heard.lines.length} lines`);
+  // The greeting, then the replay's end: nothing was said a slice at a time.
+  assert.equal(await page.$$eval('#speech > div', (batches) => batches.length), 2);
   await game.close();
 });
 
