@@ -99,8 +99,10 @@ const StarvelingTouch = (function () {
     const root = document.documentElement;
     const view = window.visualViewport;
     function update() {
-      const height = view ? view.height : window.innerHeight;
-      const covered = view && view.height < window.innerHeight - 1;
+      // A pinch zoom makes the visual viewport smaller too; that is no keyboard.
+      const unzoomed = view && Math.abs(view.scale - 1) < 0.01;
+      const height = unzoomed ? view.height : window.innerHeight;
+      const covered = unzoomed && height < window.innerHeight - 1;
       if (covered) root.style.setProperty('--visible-height', `${height}px`);
       else root.style.removeProperty('--visible-height');
       root.classList.toggle('short', height < SHORT_HEIGHT);
