@@ -540,7 +540,14 @@
   // StarvelingReplay.play does.
   function playLines(text, what) {
     const controller = new AbortController();
-    const rows = () => Math.max(RESTORED_ROWS, term.rows);
+    // Its last rows, and no more characters than such rows hold: a line of megabytes is one
+    // line, but thousands of rows.
+    const tailOf = (written) => {
+      const rows = Math.max(RESTORED_ROWS, term.rows);
+      const tail = StarvelingReplay.lastLines(written, rows);
+      const room = rows * Math.max(term.cols, 1) * 2;
+      return tail.length > room ? tail.slice(tail.length - room) : tail;
+    };
     let cut = false;
     setLine([], 0);
     cursorRow = 0;
@@ -553,7 +560,7 @@
       onSlice(at) {
         recordSlice();
         progress.update(at / text.length);
-        const tail = StarvelingReplay.lastLines(pending, rows());
+        const tail = tailOf(pending);
         if (tail.length < pending.length) {
           pending = tail;
           cut = true;
@@ -570,7 +577,7 @@
       if (progress.end()) term.focus();
       if (cut) {
         term.reset();
-        pending = StarvelingReplay.lastLines(pending, rows());
+        pending = tailOf(pending);
       }
       cursor = 0;
       cursorRow = 0;

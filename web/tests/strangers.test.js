@@ -24,7 +24,7 @@ const consoleOutput = (commands) => execFileSync(CONSOLE, { input: commands,
 
 // A link's memory bound, held below: the page's JavaScript heap while a link of three million
 // lines restores. The game's own memory is capped at 128 MiB by its build.
-const HEAP_BOUND = 200 << 20;
+const HEAP_BOUND = 150 << 20;
 
 let session;
 let work;
@@ -417,5 +417,25 @@ test('a link copied from the page opened as a file says it plays on this compute
     await page.click('#copy-link');
     await page.waitForFunction(() => document.getElementById('status').textContent !== '');
     assert.match(await status(page), /^Link copied: it opens this page\u2019s file, so it plays this game on this computer only/);
+    await game.close();
+  });
+
+// What a view of a game's turns builds on: the console's bytes for its first N commands, which
+// end at the prompt the (N+1)-th would be typed at.
+test('the console\'s output for the first N commands of a game is its recording up to then',
+  async () => {
+    const game = await openGame(session);
+    const script = gameFile('chest_loot.in').toString();
+    const recording = gameFile('chest_loot.out').toString();
+    const prompts = [...recording.matchAll(/\[life:\d+\]> /g)]
+      .map((found) => found.index + found[0].length);
+    const lines = script.split('\n').length - 1;
+    for (const count of [0, 1, 5, lines, Infinity]) {
+      const output = await game.page.evaluate(async ([text, n]) => {
+        const found = await StarvelingReplay.consoleOutput(text, n === null ? Infinity : n);
+        return new TextDecoder().decode(found.output);
+      }, [script, count === Infinity ? null : count]);
+      assert.equal(output, recording.slice(0, prompts[Math.min(count, lines)]), `${count} commands`);
+    }
     await game.close();
   });
