@@ -75,6 +75,7 @@
     },
     spoken: (text) => speech.say(text),
     closed: () => frame.relayout(),
+    progress: () => progress,
   });
 
   const controls = {

@@ -13,6 +13,8 @@
 //       page draws its line being typed again.
 //     options.spoken(text): what the game printed for the turn shown, for speech.
 //     options.closed(): the controls are gone.
+//     options.progress(): the page's progress with Stop (StarvelingProgress), shown while a turn
+//       far from the last drawn takes a while to draw; Stop leaves the screen at that one.
 //   open(kept, turn): the game ({ commands, ended }) is the one in play, replayed to its end;
 //     the controls show its turns, at `turn` (its last when that is the count of its lines).
 //   key(data): true when the keys were the turns' (a step, or anything while an earlier turn is
@@ -59,6 +61,7 @@ const StarvelingTurns = (function () {
 
     let watched = null;  // { commands, ended, total }
     let shown = 0;       // the turn on the screen, or wanted there while it is drawn
+    let drawnTurn = 0;   // the turn on the screen
       // A game of its own that plays the turns: the turn it has reached, and the end of its
     // screen, the game's output with each line behind its prompt, as the terminal is to draw it.
     let viewer = null;
@@ -84,6 +87,7 @@ const StarvelingTurns = (function () {
       slider.max = String(watched.total);
       bar.hidden = false;
       shown = watched.total;
+      drawnTurn = shown;
       label();
       if (turn !== watched.total) show(turn);
     }
@@ -97,7 +101,10 @@ const StarvelingTurns = (function () {
     }
 
     function stop() {
-      if (drawing) drawing.abort();
+      if (drawing) {
+        drawing.abort();
+        options.progress?.().end();
+      }
       drawing = null;
       term.element?.removeAttribute('aria-busy');
     }
@@ -109,7 +116,7 @@ const StarvelingTurns = (function () {
 
     // The viewer at turn `turn`: on from where it stands, or from the start when it is past it.
     // Resolves to false when stopped for a later step.
-    async function reach(turn, signal) {
+    async function reach(turn, signal, onProgress) {
       if (!viewer) viewer = StarvelingSession.wrap(await createStarveling());
       if (signal.aborted) return false;
       if (viewerAt < 0 || viewerAt > turn) {
@@ -123,6 +130,7 @@ const StarvelingTurns = (function () {
       let last = '';
       const result = await StarvelingReplay.play(viewer, watched.commands.slice(from, upTo), {
         signal,
+        onSlice: (at) => onProgress(at / Math.max(upTo - from, 1)),
         onLine(line, output) {
           last = StarvelingShown.output(decoder.decode(output));
           keepTail(`${StarvelingShown.line(line)}\n${last}`);
@@ -149,10 +157,24 @@ const StarvelingTurns = (function () {
       const controller = new AbortController();
       drawing = controller;
       term.element?.setAttribute('aria-busy', 'true');
-      const reached = await reach(shown, controller.signal);
+      const work = options.progress?.();
+      const finish = () => {
+        drawing = null;
+        term.element?.removeAttribute('aria-busy');
+        if (work && work.end()) term.focus();
+      };
+      // Stopped, the screen stays at the turn it shows.
+      work?.start(`Drawing turn ${shown}`, () => {
+        controller.abort();
+        if (drawing !== controller) return;
+        finish();
+        shown = drawnTurn;
+        label();
+      });
+      const reached = await reach(shown, controller.signal, (done) => work?.update(done));
       if (!reached || drawing !== controller) return;
-      drawing = null;
-      term.element?.removeAttribute('aria-busy');
+      finish();
+      drawnTurn = shown;
       term.reset();
       const done = shown === watched.total && !(watched.ended || viewer.over());
       // No cursor on a turn that is only to be watched.

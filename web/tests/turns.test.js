@@ -274,6 +274,34 @@ for (const colorScheme of ['light', 'dark']) {
     });
 }
 
+test('a turn of a long game that takes a while to draw shows its progress, and Stop leaves ' +
+  'the screen at the turn it showed', async () => {
+  const lines = 600000;
+  const game = await openGame(session, `${session.address}#${fragment('l\n'.repeat(lines))}`,
+    { ready: (text) => text.endsWith('[life:1000]>') });
+  const { page } = game;
+  await page.waitForFunction((total) => document.getElementById('turn-shown').textContent
+    .startsWith(`Turn ${total} of ${total}`), lines, { timeout: 60000 });
+  const before = await screenRows(page);
+  await page.keyboard.press('PageUp');
+  await page.waitForSelector('#stop-work', { state: 'visible', timeout: 30000 });
+  assert.match(await page.textContent('.work-progress'), new RegExp(`Drawing turn ${lines - 1}`));
+  await page.click('#stop-work');
+  await page.waitForFunction((total) => document.getElementById('turn-shown').textContent
+    .startsWith(`Turn ${total} of ${total}`) && !document.querySelector('.xterm[aria-busy]'),
+  lines);
+  assert.ok(!(await page.isVisible('.work-progress')));
+  assert.deepEqual(await screenRows(page), before, 'the screen as it was');
+  // Stepped again, the turn is drawn in the end.
+  await page.focus('.xterm-helper-textarea');
+  await page.keyboard.press('PageUp');
+  await page.waitForFunction((turn) => document.getElementById('turn-shown').textContent
+    .startsWith(`Turn ${turn} of`) && !document.querySelector('.xterm[aria-busy]'), lines - 1,
+  { timeout: 60000 });
+  await waitForLastRow(page, '[life:1000]>');
+  await game.close();
+});
+
 const BAD_TURNS = ['99', 'x', '-1', '1e3'];
 for (const turn of BAD_TURNS) {
   test(`a link whose turn is "${turn}" shows the game to its end and says so`, async () => {
