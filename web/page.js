@@ -209,8 +209,14 @@
     for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) count++;
     return count;
   }
-  // Puts a game among the saved games; resolves to '' or why it could not be.
+  // Puts a game among the saved games, as the page plays it or as it is kept packed; resolves
+  // to '' or why it could not be.
   async function putAside(kept, why, id, last = '') {
+    if (kept.fragment) {
+      const found = await links.readFragment(kept.fragment, checksum);
+      if (!found.game) return 'the kept game is spoilt.';
+      kept = found.game;
+    }
     const fragment = await links.fragmentOf(kept, checksum);
     const put = keeping.putAside({
       fragment, lines: countLines(kept.commands), last: last.trim(), why, at: Date.now(), id,
@@ -613,7 +619,7 @@
     if (!over) setLine(last.concat(typed), last.length + typedCursor);
     flush();
     keep();
-    if (result.stopped) tell(`Replay stopped after ${result.played} lines of the file.`);
+    if (result.stopped) tell(`Replay stopped after ${result.played.toLocaleString('en')} lines of the file.`);
     afterReplay();
   }
 
@@ -627,7 +633,7 @@
     if (result.stopped) {
       const refusal = await putAside(kept, 'stopped');
       tell(refusal ? `Stopped after ${result.played} lines; the whole game could not be saved: ${refusal}`
-        : `Stopped after ${result.played} of its ${countLines(kept.commands)} lines, which play on from here; the whole game is under Saved games.`);
+        : `Stopped after ${result.played.toLocaleString('en')} of its ${countLines(kept.commands).toLocaleString('en')} lines, which play on from here; the whole game is under Saved games.`);
     } else {
       if (kept.ended && !over) endInput();
       const last = Array.from(result.rest);
@@ -707,7 +713,8 @@
 
   controls.newGame.addEventListener('click', async () => {
     await stopReplay();
-    keeping.forgetGame();
+    // Where another tab keeps the game, it is that tab's to forget.
+    if (!otherTab) keeping.forgetGame();
     keeping.forgetLinkInAddress();
     newGame();
     keep();
@@ -787,7 +794,8 @@
       backToGame();
     } else {
       tell('The browser would not copy the link: it is shown to be copied by hand.');
-      savedGames.showLink(address.href, `The browser would not put the link on the clipboard; select it and copy it from here. It is the game as it stands now: ${where}`);
+      savedGames.showLink(address.href, 'The browser would not put the link on the clipboard: it is ' +
+        `selected here, to be copied by hand, and holds the game as it stands now; ${where}`);
     }
   });
 

@@ -119,6 +119,13 @@ test('a 7.8 KB link of three million looks restores in slices, answering, its he
     assert.equal((await saveFrom(page, '#save-commands')).toString(), LOOKS);
     await typeLine(page, 'n');
     await waitForLastRow(page, '[life:999]>');
+    // Too large for the storage as it is, the game is kept packed, and a reload brings it back.
+    const kept = await page.evaluate(() => JSON.parse(localStorage.getItem('starveling.game')));
+    assert.ok(kept.fragment.length < 10000, 'kept packed');
+    await page.reload();
+    await page.waitForFunction(() => document.getElementById('status').textContent ===
+      'Game restored.', null, { timeout: 240000 });
+    assert.equal((await saveFrom(page, '#save-commands')).toString(), `${LOOKS}n\n`);
     await game.close();
   });
 
@@ -130,11 +137,11 @@ test('Stop ends a long restoring where it stands; the whole game waits under Sav
     assert.equal(await page.evaluate(() => document.activeElement.id), 'stop-work');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.getElementById('status').textContent !== '');
-    const [, played] = /^Stopped after (\d+) of its 3000000 lines, which play on from here; the whole game is under Saved games\.$/
+    const [, played] = /^Stopped after ([\d,]+) of its 3,000,000 lines, which play on from here; the whole game is under Saved games\.$/
       .exec(await status(page)) || assert.fail(await status(page));
-    assert.ok(Number(played) > 0 && Number(played) < 3e6);
-    assert.equal((await saveFrom(page, '#save-commands')).toString(),
-      'l\n'.repeat(Number(played)));
+    const count = Number(played.replace(/,/g, ''));
+    assert.ok(count > 0 && count < 3e6);
+    assert.equal((await saveFrom(page, '#save-commands')).toString(), 'l\n'.repeat(count));
     await openSavedGames(page);
     assert.match(await page.textContent('#saved-games-dialog li'),
       /^3,000,000 lines: whole, when its restoring was stopped/);
@@ -439,3 +446,57 @@ test('the console\'s output for the first N commands of a game is its recording 
     }
     await game.close();
   });
+
+// The page's own work at a phone's size and a desktop's: the progress, the refusals, the saved
+// games and the link to copy by hand, each inside the window; each leaves a screenshot in
+// STARVELING_SCREENS for a person to look at.
+const SCREENS = process.env.STARVELING_SCREENS;
+const WORK_SIZES = [
+  { name: 'phone-390x844', context: { viewport: { width: 390, height: 844 }, hasTouch: true,
+    isMobile: true, deviceScaleFactor: 2 } },
+  { name: 'desktop-1280x800', context: { viewport: { width: 1280, height: 800 } } },
+];
+for (const { name, context } of WORK_SIZES) {
+  test(`at ${name}, the progress, the refusals and the dialogs are inside the window`, async () => {
+    const game = await openGame(session, `${session.address}#${playFragment(LOOKS)}`,
+      { contextOptions: context, init: () => {
+        navigator.clipboard.writeText = () => Promise.reject(new DOMException('No.', 'NotAllowedError'));
+      } });
+    const { page } = game;
+    const { width, height } = context.viewport;
+    const inside = async (selector) => {
+      const box = await page.locator(selector).boundingBox();
+      assert.ok(box && box.x >= 0 && box.y >= 0 && box.x + box.width <= width &&
+        box.y + box.height <= height, `${selector}: ${JSON.stringify(box)}`);
+    };
+    const shoot = async (what) => {
+      if (!SCREENS) return;
+      fs.mkdirSync(SCREENS, { recursive: true });
+      await page.screenshot({ path: path.join(SCREENS, `${what}-${name}.png`) });
+    };
+    await page.waitForSelector('#stop-work', { state: 'visible' });
+    await inside('.work-progress');
+    await shoot('progress');
+    await page.click('#stop-work');
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+    await inside('#status');
+    await shoot('stopped');
+    await openSavedGames(page);
+    await inside('#saved-games-dialog');
+    await shoot('saved-games');
+    await page.keyboard.press('Escape');
+    await page.evaluate((hash) => { location.hash = hash; },
+      playFragment('n\n').slice(0, -1) + 'B');
+    await page.waitForFunction(() => document.getElementById('status').textContent
+      .startsWith('This link holds no game'));
+    await inside('#status');
+    await shoot('refused-link');
+    if (await page.isVisible('#menu')) await page.click('#menu');
+    await page.click('#copy-link');
+    await page.waitForSelector('#link-dialog', { state: 'visible' });
+    await inside('#link-dialog');
+    await shoot('link-to-copy');
+    await page.keyboard.press('Escape');
+    await game.close();
+  });
+}
