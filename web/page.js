@@ -136,9 +136,9 @@
   function record() {
     return { commands, ended: endedInput };
   }
-  // Kept once a batch of keys or a replay is done, not after each of its lines.
-  // Once another tab keeps a game in this one's place, this tab's game is kept among the saved
-  // games instead, and the status says so.
+  // Kept once a batch of keys or a replay is done, not after each of its lines. Once another tab
+  // keeps a game in this one's place, this tab's game is kept among the saved games instead,
+  // and the status says so.
   function keep() {
     if (!unkept) return;
     unkept = false;
@@ -170,7 +170,9 @@
   function keptNews() {
     if (!keptPoint) return ' A reload brings back what was kept before this game.';
     const behind = lineCount - keptPoint.lines;
-    return ` A reload brings back this game as it stood ${behind === 1 ? '1 line' : `${behind} lines`} ago, at line ${keptPoint.lines}${keptPoint.prompt ? `, ${keptPoint.prompt}` : ''}.`;
+    const ago = behind === 1 ? '1 line' : `${behind} lines`;
+    const at = keptPoint.prompt ? `, ${keptPoint.prompt}` : '';
+    return ` A reload brings back this game as it stood ${ago} ago, at line ${keptPoint.lines}${at}.`;
   }
   let otherTab = false;
   let keptPoint = null;  // this game's lines and prompt when it was last kept
@@ -204,6 +206,7 @@
     }
     return game.checksum(whole);
   };
+  const counted = (number) => number.toLocaleString('en');
   function countLines(text) {
     let count = 0;
     for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) count++;
@@ -612,6 +615,7 @@
     await stopReplay();
     turns.close();
     if (over) newGame();
+    if (gameNews !== '') tell('');
     const typed = line;
     const typedCursor = cursor;
     const result = await playLines(text, 'Replaying the file');
@@ -619,7 +623,7 @@
     if (!over) setLine(last.concat(typed), last.length + typedCursor);
     flush();
     keep();
-    if (result.stopped) tell(`Replay stopped after ${result.played.toLocaleString('en')} lines of the file.`);
+    if (result.stopped) tell(`Replay stopped after ${counted(result.played)} lines of the file.`);
     afterReplay();
   }
 
@@ -632,8 +636,10 @@
     const result = await playLines(kept.commands, 'Restoring the game');
     if (result.stopped) {
       const refusal = await putAside(kept, 'stopped');
-      tell(refusal ? `Stopped after ${result.played} lines; the whole game could not be saved: ${refusal}`
-        : `Stopped after ${result.played.toLocaleString('en')} of its ${countLines(kept.commands).toLocaleString('en')} lines, which play on from here; the whole game is under Saved games.`);
+      const played = `Stopped after ${counted(result.played)}`;
+      tell(refusal ? `${played} lines; the whole game could not be saved: ${refusal}`
+        : `${played} of its ${counted(countLines(kept.commands))} lines, which play on from ` +
+          'here; the whole game is under Saved games.');
     } else {
       if (kept.ended && !over) endInput();
       const last = Array.from(result.rest);
@@ -807,16 +813,20 @@
     forget: (index) => keeping.forgetSaved(index),
     closed: backToGame,
   });
+  const SPOILT = 'the browser\u2019s storage changed it.';
   // A saved game opened takes the place of the one played, which goes into the list.
   async function openSaved(index) {
     const entry = keeping.savedGames()[index];
     if (!entry) return;
     const found = await links.readFragment(entry.fragment, checksum);
-    if (!found.game) return tell('This saved game is spoilt: the browser\u2019s storage changed it.');
+    if (!found.game) return tell(`This saved game is spoilt: ${SPOILT}`);
     await stopReplay();
     if (lineCount > 0 || endedInput) {
       const refusal = await putAside(record(), 'swapped', undefined, prompt);
-      if (refusal) return tell(`The saved game was not opened: the game you play could not be saved: ${refusal}`);
+      if (refusal) {
+        return tell('The saved game was not opened, since the game you play could not be ' +
+          `saved: ${refusal}`);
+      }
       keeping.forgetSaved(index + 1);
     } else {
       keeping.forgetSaved(index);
@@ -862,7 +872,7 @@
     let kept = keeping.keptGame();
     if (kept && kept.fragment) {
       const found = await links.readFragment(kept.fragment, checksum);
-      if (!found.game) news = `${news} The kept game is spoilt: the browser\u2019s storage changed it.`.trim();
+      if (!found.game) news = `${news} The kept game is spoilt: ${SPOILT}`.trim();
       kept = found.game;
     }
     if (kept) restore(kept, `${news} Game restored.`.trim(), true).then(recallDraft);
@@ -881,13 +891,15 @@
     keeping.forgetLinkInAddress();
     const linked = found.game;
     let news = found.refusal || '';
-    if (linked && linked.commands === '' && !linked.ended) news = 'This link holds an empty game; nothing changes.';
+    if (linked && linked.commands === '' && !linked.ended) {
+      news = 'This link holds an empty game; nothing changes.';
+    }
     else if (linked) {
       const mine = opening ? keeping.keptGame() : (lineCount > 0 || endedInput ? record() : null);
       news = 'The game from the link, played afresh.';
       if (mine && (mine.commands !== linked.commands || mine.ended !== linked.ended)) {
         const refusal = await putAside(mine, 'link', undefined, opening ? '' : prompt);
-        if (refusal) news = `The game from the link was not opened, so that yours is not lost: ${refusal}`;
+        if (refusal) news = `The game from the link was not opened, so that yours is kept: ${refusal}`;
         else news += ' The game you had is under Saved games.';
       }
       if (!news.startsWith('The game from the link was not'))
@@ -911,7 +923,9 @@
     if (!result.stopped) turns.open(linked, turn);
     return result;
   }
-  window.addEventListener('hashchange', () => { if (game && location.hash.length > 1) openLink(false); });
+  window.addEventListener('hashchange', () => {
+    if (game && location.hash.length > 1) openLink(false);
+  });
   // The terminal makes no sound; the bell shows as a flash of its frame.
   let bells = 0;
   term.onBell(() => {

@@ -370,6 +370,8 @@ test('when storage fills up, the status says which point of the game a reload br
     await typeLine(page, 'w');
     await typeLine(page, 'l');
     await waitForLastRow(page, '[life:989]>');
+    // Packed, as a large game is kept, it would not fit either: that is tried first.
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '');
     assert.equal(await status(page), 'This game will not be kept: the browser\u2019s storage for ' +
       'this page is full. A reload brings back this game as it stood 2 lines ago, at line 3, ' +
       '[life:990]>.');
