@@ -282,7 +282,15 @@ test('a turn of a long game that takes a while to draw shows its progress, and S
   const { page } = game;
   await page.waitForFunction((total) => document.getElementById('turn-shown').textContent
     .startsWith(`Turn ${total} of ${total}`), lines, { timeout: 60000 });
-  const before = await screenRows(page);
+  await waitForLastRow(page, '[life:1000]>');
+  // The terminal draws a long restoring's last rows a while after the game has them.
+  let before = await screenRows(page);
+  for (;;) {
+    await page.waitForTimeout(100);
+    const again = await screenRows(page);
+    if (JSON.stringify(again) === JSON.stringify(before)) break;
+    before = again;
+  }
   await page.keyboard.press('PageUp');
   await page.waitForSelector('#stop-work', { state: 'visible', timeout: 30000 });
   assert.match(await page.textContent('.work-progress'), new RegExp(`Drawing turn ${lines - 1}`));
