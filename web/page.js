@@ -484,7 +484,12 @@
     pending += drawn + '\n' + reply;
     prompt = reply.slice(reply.lastIndexOf('\n') + 1);
     line = [];
+    // Lines of long replies fill a slice's few milliseconds with megabytes; the terminal keeps
+    // the last of them only, so that is all that is held.
+    if (pending.length > PENDING_LIMIT) trimPending();
   }
+  const PENDING_LIMIT = 1 << 23;
+  let trimPending = null;
 
   // The lines a slice replayed go into the commands in one piece: a string added to for each
   // of a million lines would be a million small strings.
@@ -509,6 +514,10 @@
       return tail.length > room ? tail.slice(tail.length - room) : tail;
     };
     let cut = false;
+    trimPending = () => {
+      pending = tailOf(pending);
+      cut = true;
+    };
     setLine([], 0);
     cursorRow = 0;
     unkept = true;
