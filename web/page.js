@@ -534,7 +534,12 @@
     pending += drawn + '\n' + reply;
     prompt = reply.slice(reply.lastIndexOf('\n') + 1);
     line = [];
+    // Lines of long replies fill a slice's few milliseconds with megabytes; the terminal keeps
+    // the last of them only, so that is all that is held.
+    if (pending.length > PENDING_LIMIT) trimPending();
   }
+  const PENDING_LIMIT = 1 << 23;
+  let trimPending = null;
 
   // The lines a slice replayed go into the commands in one piece: a string added to for each
   // of a million lines would be a million small strings.
@@ -546,8 +551,8 @@
 
   // The lines of a commands file's text played as if typed, a slice at a time, the progress
   // shown and Stop offered when it takes a while. The terminal is given only what it can hold:
-  // once the output passes that many rows, only its last rows, at the end. Resolves as
-  // StarvelingReplay.play does.
+  // each slice's rows as they come until they pass that many, then, at the end, the last rows
+  // alone, on a terminal cleared for them. Resolves as StarvelingReplay.play does.
   function playLines(text, what) {
     const controller = new AbortController();
     // Its last rows, and no more characters than such rows hold: a line of megabytes is one
@@ -559,6 +564,12 @@
       return tail.length > room ? tail.slice(tail.length - room) : tail;
     };
     let cut = false;
+    let rowsWritten = 0;
+    let recent = '';  // the last rows of all that the replay has drawn
+    trimPending = () => {
+      pending = tailOf(pending);
+      cut = true;
+    };
     setLine([], 0);
     cursorRow = 0;
     unkept = true;
@@ -570,14 +581,12 @@
       onSlice(at) {
         recordSlice();
         progress.update(at / text.length);
-        const tail = tailOf(pending);
-        if (tail.length < pending.length) {
-          pending = tail;
-          cut = true;
-        }
-        if (cut) return null;
         const chunk = pending;
         pending = '';
+        recent = tailOf(recent + chunk);
+        rowsWritten += countLines(chunk);
+        if (rowsWritten > RESTORED_ROWS) cut = true;
+        if (cut) return null;
         return new Promise((resolve) => term.write(chunk, resolve));
       },
     }).then((result) => {
@@ -587,7 +596,7 @@
       if (progress.end()) term.focus();
       if (cut) {
         term.reset();
-        pending = tailOf(pending);
+        pending = tailOf(recent + pending);
       }
       cursor = 0;
       cursorRow = 0;

@@ -129,6 +129,24 @@ test('a 7.8 KB link of three million looks restores in slices, answering, its he
     await game.close();
   });
 
+// Two hundred names of 60,000 characters: each echoed and repeated in the game's reply, 24
+// million characters in all, of which the terminal holds the last rows.
+test('a link of long lines gives the terminal only its last rows, the heap bounded', async () => {
+  const name = 'x'.repeat(60000);
+  const commands = `get ${name}\n`.repeat(200);
+  const game = await openGame(session, `${session.address}#${playFragment(commands)}`);
+  const { page } = game;
+  const seen = await watchWork(page, async (p) => !(await busy(p)) &&
+    (await status(p)) !== '', 120);
+  assert.equal(await status(page), 'The game from the link, played afresh.');
+  assert.ok(seen.heap < HEAP_BOUND, `a heap of ${seen.heap} bytes`);
+  const rows = (await screenRows(page)).filter((row) => row !== '');
+  assert.equal(rows[rows.length - 1], '[life:1000]>');
+  assert.match(rows[rows.length - 2], /^x+ here!$/);
+  assert.equal((await saveFrom(page, '#save-commands')).toString(), commands);
+  await game.close();
+});
+
 test('Stop ends a long restoring where it stands; the whole game waits under Saved games',
   async () => {
     const game = await openGame(session, `${session.address}#${playFragment(LOOKS)}`);
