@@ -566,6 +566,15 @@
     let cut = false;
     let rowsWritten = 0;
     let recent = '';  // the last rows of all that the replay has drawn
+    // What was drawn since the last time, taken from what is to be written.
+    const drawn = () => {
+      const chunk = pending;
+      pending = '';
+      recent = tailOf(recent + chunk);
+      rowsWritten += countLines(chunk);
+      if (rowsWritten > RESTORED_ROWS) cut = true;
+      return chunk;
+    };
     trimPending = () => {
       pending = tailOf(pending);
       cut = true;
@@ -581,23 +590,17 @@
       onSlice(at) {
         recordSlice();
         progress.update(at / text.length);
-        const chunk = pending;
-        pending = '';
-        recent = tailOf(recent + chunk);
-        rowsWritten += countLines(chunk);
-        if (rowsWritten > RESTORED_ROWS) cut = true;
-        if (cut) return null;
-        return new Promise((resolve) => term.write(chunk, resolve));
+        const chunk = drawn();
+        return cut ? null : new Promise((resolve) => term.write(chunk, resolve));
       },
     }).then((result) => {
       recordSlice();
       running = null;
       element.removeAttribute('aria-busy');
       if (progress.end()) term.focus();
-      if (cut) {
-        term.reset();
-        pending = tailOf(recent + pending);
-      }
+      const chunk = drawn();
+      if (cut) term.reset();
+      pending = cut ? recent : chunk;
       cursor = 0;
       cursorRow = 0;
       browsing = -1;

@@ -4,7 +4,7 @@
 //   StarvelingReplay.play(game, text, options) -> Promise<{ played, stopped, rest }>
 //     Plays the lines of `text`, a commands file's text, into `game` (a StarvelingSession whose
 //     game has started) as if each were typed: into the game's history, then played. A line
-//     ends at "\n", a "\r" just before it going with it, as the console reads them; the last
+//     ends at "\n", a "\r" just before it going with it, as files from Windows have it; the last
 //     part, without its "\n", is not played but handed back as `rest`. Stops after the line
 //     that ends the game, or before the next line once `options.signal` (an AbortSignal) is
 //     aborted (then `stopped` is true). `played` counts the lines played.

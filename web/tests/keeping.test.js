@@ -86,10 +86,11 @@ test('a long game comes back whole: its transcript all of it, the screen as it w
   fs.writeFileSync(file, script);
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#replay')]);
   await chooser.setFiles(file);
-  fs.rmSync(file);
   // The replay's steps have cost life by its end. The terminal draws every row of it, some
-  // tens of thousands, which a busy machine takes a while over.
+  // tens of thousands, which a busy machine takes a while over. The file goes once it has been
+  // read: the browser reads it after the choice, and one removed before is not there to read.
   await waitForScreen(page, (text) => /\[life:99\d\]>$/.test(text), 'the end of the replay', 40);
+  fs.rmSync(file);
   const before = await saved(page);
   assert.equal(before.commands, script);
   const rows = (await screenRows(page)).join('\n');

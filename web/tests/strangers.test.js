@@ -19,8 +19,11 @@ const { playFragment, payloadFragment, gigabyteOfZeros } = require('./made-links
 
 // The console program beside the page's site, for what the game prints for given commands.
 const CONSOLE = path.join(path.dirname(process.env.STARVELING_NATIVE_REPLAY), 'starveling');
-const consoleOutput = (commands) => execFileSync(CONSOLE, { input: commands,
-  maxBuffer: 1 << 30 });
+// Its output up to the prompt where the input ends, before the report that the end brings.
+function consoleOutput(commands) {
+  const output = execFileSync(CONSOLE, { input: commands, maxBuffer: 1 << 30 });
+  return output.subarray(0, output.lastIndexOf(']> ') + 3);
+}
 
 // A link's memory bound, held below: the page's JavaScript heap while a link of three million
 // lines restores. The game's own memory is capped at 128 MiB by its build.
@@ -188,7 +191,7 @@ test('a megabyte Replay file of looks plays to its end; the line typed meanwhile
     const { transcript, commands } = await saved(page);
     assert.equal(commands.toString(), `${file}inv\n`);
     // Past what the page holds, the transcript is the game played afresh: the console's bytes.
-    assert.ok(transcript.equals(consoleOutput(`${file}inv\n`).subarray(0, transcript.length)));
+    assert.ok(transcript.equals(consoleOutput(`${file}inv\n`)), `${transcript.length} bytes`);
     assert.equal(await status(page), '');
     await game.close();
   });
@@ -226,7 +229,7 @@ test('a link of escape sequences shows their bytes as text; the rows above stay'
   // What is saved is what the game read and printed, control characters and all.
   const { transcript, commands: lines } = await saved(page);
   assert.equal(lines.toString(), commands);
-  assert.ok(transcript.equals(consoleOutput(commands).subarray(0, transcript.length)));
+  assert.ok(transcript.equals(consoleOutput(commands)));
   await game.close();
 });
 
