@@ -4,6 +4,7 @@
 // function that reads them; what the game printed, or what Tab found, waits in the result until
 // the next call.
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "control/line_history.h"
 #include "control/session.h"
 #include "control/tab_press.h"
+#include "core/checksum.h"
 #include "core/console.h"
 
 namespace starveling {
@@ -115,6 +117,13 @@ void web_history_line(std::size_t index)
         result.assign(history.lines[index]);
     else
         result.clear();
+}
+
+// The CRC-32 of the first `size` bytes of the line buffer: the page's links carry it, so that
+// one spoilt or changed is told from one made.
+std::uint32_t web_checksum(std::size_t size)
+{
+    return crc32(std::string_view(line_buffer.data(), size));
 }
 
 }  // extern "C"

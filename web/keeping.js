@@ -1,21 +1,22 @@
 // What the page keeps of a game, and where: in the browser's storage after every line, so that
-// a reload or a closed tab loses nothing, and in a link, so that another browser plays the same
-// game. Both hold the game as its commands file does, each line ended by a line feed, and
-// whether the input was ended after them. A link comes from anyone: it is checked, bounded and
-// refused with a message, never trusted.
+// a reload or a closed tab loses nothing, with a short list of games put aside beside it, so
+// that a link or another tab replaces none unseen; and in a link (links.js), so that another
+// browser plays the same game. Each holds the game as its commands file does, each line ended
+// by a line feed, and whether the input was ended after them.
 'use strict';
 
 const StarvelingKeeping = (function () {
   const GAME_KEY = 'starveling.game';
   const SETTINGS_KEY = 'starveling.settings';
-  const DEFAULT_SETTINGS = { fontSize: 15, theme: 'system' };
-  const FONT_SIZES = [12, 13, 14, 15, 16, 18, 20, 22, 24];
+  const DEFAULT_SETTINGS = { fontSize: 'fit', theme: 'system' };
+  const FONT_SIZES = ['fit', 12, 13, 14, 15, 16, 18, 20, 22, 24];
   const THEMES = ['system', 'dark', 'light', 'contrast'];
-  // A linked game unpacks to no more than this: a game of a thousand steps and two hundred
-  // looks around each is a megabyte. A link that would unpack to more is refused midway.
-  const LINK_LIMIT = 16 * 1024 * 1024;
-  const LINK_REFUSAL = 'This link holds no game this page can play';
-  const encoder = new TextEncoder();
+  // Games put aside, newest first, each as a link's fragment holds it (packed and checked):
+  // the game a link replaced, one another tab took over, one whose restoring was stopped.
+  const SAVED_KEY = 'starveling.saved';
+  const SAVED_LIMIT = 8;
+  // This tab's name in what it keeps, so that another tab's keeping is told from its own.
+  const TAB = Math.random().toString(36).slice(2) + Date.now().toString(36);
 
   const ABSENT = 'this browser keeps nothing for this page (a private window?).';
   const DENIED = 'the browser does not let this page keep anything.';
@@ -31,13 +32,15 @@ const StarvelingKeeping = (function () {
     }
   }
 
-  // Keeps the game; returns '' or why it could not. An empty game is no game to keep.
+  // Keeps the game, { commands, ended } or, where that is too large for the storage, the same
+  // packed as a link's fragment, { fragment }; returns '' or why it could not. An empty game is
+  // no game to keep.
   function keepGame(game) {
     const { store, refusal } = storage();
     if (!store) return refusal;
     try {
       if (game.commands === '' && !game.ended) store.removeItem(GAME_KEY);
-      else store.setItem(GAME_KEY, JSON.stringify(game));
+      else store.setItem(GAME_KEY, JSON.stringify({ ...game, tab: TAB }));
       return '';
     } catch (error) {
       return error && error.name === 'QuotaExceededError' ? FULL : DENIED;
@@ -53,11 +56,63 @@ const StarvelingKeeping = (function () {
     }
   }
 
-  // The kept game, or null; anything else under its name is no game.
+  // The kept game, as keepGame took it, or null; anything else under its name is no game.
   function keptGame() {
     const game = read(GAME_KEY);
+    if (game && typeof game.fragment === 'string') return { fragment: game.fragment };
     if (!game || typeof game.commands !== 'string' || typeof game.ended !== 'boolean') return null;
-    return game.commands === '' && !game.ended ? null : game;
+    return game.commands === '' && !game.ended ? null : { commands: game.commands, ended: game.ended };
+  }
+
+  // Calls `told(game)` when another tab keeps a game in this one's place (null when it forgot
+  // it), so that this tab neither overwrites it unseen nor goes on unaware.
+  function watchOtherTabs(told) {
+    window.addEventListener('storage', (event) => {
+      if (event.key !== GAME_KEY && event.key !== null) return;
+      let kept = null;
+      try {
+        kept = event.newValue ? JSON.parse(event.newValue) : null;
+      } catch {
+        // no game, then
+      }
+      if (kept && kept.tab === TAB) return;
+      told(kept && typeof kept.commands === 'string' ? kept : null);
+    });
+  }
+
+  // The games put aside, newest first: { fragment, lines, last, why, at } each.
+  function savedGames() {
+    const list = read(SAVED_KEY);
+    return Array.isArray(list) ? list.filter((entry) => entry &&
+      typeof entry.fragment === 'string' && Number.isFinite(entry.lines) &&
+      typeof entry.last === 'string' && typeof entry.why === 'string' &&
+      Number.isFinite(entry.at)).slice(0, SAVED_LIMIT) : [];
+  }
+
+  // Puts an entry first in the list, in place of one with the same `id` if any; returns
+  // { dropped } (the entry the list had no room left for, or null) or { refusal }.
+  function putAside(entry) {
+    const { store, refusal } = storage();
+    if (!store) return { refusal };
+    const list = savedGames().filter((each) => !entry.id || each.id !== entry.id);
+    list.unshift(entry);
+    const dropped = list.length > SAVED_LIMIT ? list.pop() : null;
+    try {
+      store.setItem(SAVED_KEY, JSON.stringify(list));
+      return { dropped };
+    } catch (error) {
+      return { refusal: error && error.name === 'QuotaExceededError' ? FULL : DENIED };
+    }
+  }
+
+  function forgetSaved(at) {
+    const list = savedGames();
+    list.splice(at, 1);
+    try {
+      storage().store?.setItem(SAVED_KEY, JSON.stringify(list));
+    } catch {
+      // it stays in the list, then
+    }
   }
 
   function forgetGame() {
@@ -84,104 +139,24 @@ const StarvelingKeeping = (function () {
     }
   }
 
-  function toBase64Url(bytes) {
-    let text = '';
-    for (let at = 0; at < bytes.length; at += 0x8000)
-      text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
-    return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
-  }
-
-  function fromBase64Url(text) {
-    if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) return null;
-    const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    return bytes;
-  }
-
-  // The link to this page that plays the game: its commands compressed by the browser's own
-  // deflate and written in base64url, in the fragment, which never reaches a server.
-  async function linkTo(game) {
-    const stream = new Blob([encoder.encode(game.commands)]).stream()
-      .pipeThrough(new CompressionStream('deflate-raw'));
-    const packed = new Uint8Array(await new Response(stream).arrayBuffer());
-    const address = new URL(location.href);
-    address.hash = 'game=' + toBase64Url(packed) + (game.ended ? '&ended' : '');
-    return address.href;
-  }
-
-  // Unpacks at most LINK_LIMIT bytes; null when the data is no deflate stream or unpacks to more.
-  async function inflate(bytes) {
-    const reader = new Blob([bytes]).stream()
-      .pipeThrough(new DecompressionStream('deflate-raw')).getReader();
-    const parts = [];
-    let size = 0;
-    try {
-      for (;;) {
-        const { done, value } = await reader.read();
-        if (done) break;
-        size += value.length;
-        if (size > LINK_LIMIT) {
-          reader.cancel().catch(() => {});
-          return null;
-        }
-        parts.push(value);
-      }
-    } catch {
-      return null;
-    }
-    const whole = new Uint8Array(size);
-    let at = 0;
-    for (const part of parts) {
-      whole.set(part, at);
-      at += part.length;
-    }
-    return whole;
-  }
-
-  function linkParameters() {
-    return new URLSearchParams(location.hash.slice(1));
-  }
-
-  function hasLink() {
-    return linkParameters().has('game');
-  }
-
-  // The game in the address's fragment: { game } or { refusal }, never an exception.
-  async function linkedGame() {
-    const parameters = linkParameters();
-    const packed = fromBase64Url(parameters.get('game') || '');
-    if (!packed) return { refusal: `${LINK_REFUSAL}: it is cut or changed.` };
-    const bytes = await inflate(packed);
-    if (!bytes) return { refusal: `${LINK_REFUSAL}: it is cut, changed or too long.` };
-    let commands;
-    try {
-      commands = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-    } catch {
-      return { refusal: `${LINK_REFUSAL}: its commands are not text.` };
-    }
-    return { game: { commands, ended: parameters.has('ended') } };
-  }
-
   // A link played or copied leaves the address bar once the game moves on, so that a reload
   // brings back the kept game rather than the link's.
   function forgetLinkInAddress() {
     if (location.hash !== '') history.replaceState(null, '', location.pathname + location.search);
   }
 
-  // Puts the link on the clipboard; where the browser refuses, into the address bar.
+  // Puts the link on the clipboard; false where the browser refuses.
   async function copy(link) {
     try {
       await navigator.clipboard.writeText(link);
       return true;
     } catch {
-      history.replaceState(null, '', link);
       return false;
     }
   }
 
   return {
-    keepGame, keptGame, forgetGame, keptSettings, keepSettings, linkTo, hasLink, linkedGame,
-    forgetLinkInAddress, copy,
+    TAB, FULL, keepGame, keptGame, forgetGame, watchOtherTabs, savedGames, putAside, forgetSaved,
+    keptSettings, keepSettings, forgetLinkInAddress, copy,
   };
 }());

@@ -9,6 +9,8 @@ const StarvelingScreen = (function () {
   const LOOK_COLUMNS = 52;
   const SMALLEST_FONT = 6;
   const FONT_STEP = 0.5;
+  const FIT = 'fit';
+  const DEFAULT_SIZE = 15;
   const THEMES = {
     dark: { background: '#000000', foreground: '#e8e2d4', cursor: '#e8e2d4',
       cursorAccent: '#000000', selectionBackground: '#6b614f' },
@@ -18,6 +20,7 @@ const StarvelingScreen = (function () {
       cursorAccent: '#000000', selectionBackground: '#ffff00', selectionForeground: '#000000' },
   };
   const prefersLight = window.matchMedia('(prefers-color-scheme: light)');
+  const coarsePointer = window.matchMedia('(pointer: coarse)');
 
   function create(term, element) {
     const fit = new FitAddon.FitAddon();
@@ -27,24 +30,46 @@ const StarvelingScreen = (function () {
     const tools = document.getElementById('tools');
     const status = document.getElementById('status');
     const menu = document.getElementById('menu');
-    let chosenSize = term.options.fontSize;
+    let chosenSize = FIT;
     let theme = 'system';
 
-    // The chosen size where the look view fits across at it, else the largest that fits.
+    // The size chosen, or where none is, the default or the largest under it at which the look
+    // view fits across. On a touch screen a chosen size is what the player gets, in as many
+    // columns as it leaves: the window is as wide as the phone, and a size asked for there is a
+    // size to read at. Elsewhere a window can be made wider, so the look view keeps fitting.
     function layout() {
-      if (term.options.fontSize !== chosenSize) term.options.fontSize = chosenSize;
-      let size = chosenSize;
-      let proposed = fit.proposeDimensions();
-      if (!proposed || !Number.isFinite(proposed.cols)) return;
-      while (proposed.cols < LOOK_COLUMNS && size > SMALLEST_FONT) {
-        size = Math.max(SMALLEST_FONT, Math.min(size - FONT_STEP,
-          Math.floor((size * proposed.cols) / LOOK_COLUMNS / FONT_STEP) * FONT_STEP));
-        term.options.fontSize = size;
-        proposed = fit.proposeDimensions();
-      }
+      const fitting = chosenSize === FIT || !coarsePointer.matches;
+      const wanted = chosenSize === FIT ? DEFAULT_SIZE : chosenSize;
+      let proposed = fitAt(wanted);
+      if (!proposed) return;
+      if (fitting && proposed.cols < LOOK_COLUMNS) proposed = largestFitting(wanted, proposed);
       if (proposed.cols !== term.cols || proposed.rows !== term.rows)
         term.resize(proposed.cols, proposed.rows);
       element.dataset.columns = String(term.cols);
+    }
+    function fitAt(size) {
+      if (term.options.fontSize !== size) term.options.fontSize = size;
+      const proposed = fit.proposeDimensions();
+      return proposed && Number.isFinite(proposed.cols) ? proposed : null;
+    }
+    // Columns go with the font's width, so a first guess from them lands at or just under the
+    // size wanted, and steps up from there to the largest that still fits.
+    function largestFitting(wanted, atWanted) {
+      let size = wanted;
+      let proposed = atWanted;
+      while (proposed.cols < LOOK_COLUMNS && size > SMALLEST_FONT) {
+        size = Math.max(SMALLEST_FONT, Math.min(size - FONT_STEP,
+          Math.floor((size * proposed.cols) / LOOK_COLUMNS / FONT_STEP) * FONT_STEP));
+        proposed = fitAt(size);
+        if (!proposed) return atWanted;
+      }
+      for (let larger = size + FONT_STEP; larger < wanted; larger += FONT_STEP) {
+        const tried = fitAt(larger);
+        if (!tried || tried.cols < LOOK_COLUMNS) break;
+        size = larger;
+        proposed = tried;
+      }
+      return fitAt(size) || proposed;
     }
 
     // One row when everything fits in it; otherwise New game, the status and a menu. The row's
@@ -63,6 +88,24 @@ const StarvelingScreen = (function () {
       }
     }
 
+    // A status cut to its first lines in a narrow bar says so, and shows whole when pressed;
+    // the next news is cut again.
+    new MutationObserver(() => {
+      status.classList.remove('whole');
+      requestAnimationFrame(markCut);
+    }).observe(status, { childList: true, characterData: true, subtree: true });
+    function markCut() {
+      const cut = status.scrollHeight > status.clientHeight + 1;
+      status.classList.toggle('cut', cut);
+      status.title = cut ? status.textContent : '';
+    }
+    status.addEventListener('click', () => {
+      if (!status.classList.contains('cut') && !status.classList.contains('whole')) return;
+      status.classList.toggle('whole');
+      markCut();
+      relayout();
+    });
+
     function showMenu(open) {
       bar.classList.toggle('open', open);
       menu.setAttribute('aria-expanded', String(open));
@@ -72,11 +115,26 @@ const StarvelingScreen = (function () {
     tools.addEventListener('click', (event) => {
       if (event.target.closest('button')) showMenu(false);
     });
-    bar.addEventListener('keydown', (event) => {
-      if (event.key === 'Escape' && bar.classList.contains('open')) {
-        showMenu(false);
-        menu.focus();
-      }
+    // Escape closes the Keys help and the menu wherever the focus is, the terminal too, which
+    // keeps its keys to itself once it has them; a focus inside them goes back to what opened
+    // them.
+    const help = bar.querySelector('.help');
+    document.addEventListener('keydown', (event) => {
+      const menuOpen = bar.classList.contains('open');
+      if (event.key !== 'Escape' || !(help.open || menuOpen)) return;
+      const inside = bar.contains(document.activeElement);
+      help.open = false;
+      showMenu(false);
+      if (inside) (menuOpen ? menu : help.querySelector('summary')).focus();
+    }, true);
+    // The focus leaving the menu for elsewhere on the page closes it; a click on the menu's own
+    // background, which leaves the focus nowhere, does not.
+    bar.addEventListener('focusout', () => {
+      setTimeout(() => {
+        const now = document.activeElement;
+        if (!bar.classList.contains('open') || !now || now === document.body) return;
+        if (!tools.contains(now) && now !== menu) showMenu(false);
+      }, 0);
     });
     document.addEventListener('pointerdown', (event) => {
       if (!bar.contains(event.target)) showMenu(false);
@@ -106,6 +164,7 @@ const StarvelingScreen = (function () {
 
     return {
       arrange,
+      relayout,
       setFontSize(size) {
         chosenSize = size;
         layout();

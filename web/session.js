@@ -31,6 +31,11 @@ const StarvelingSession = (function () {
       const at = module._web_result();
       return module.HEAPU8.slice(at, at + module._web_result_size());
     }
+    // The same bytes in the game's own memory, not copied: they hold until the next call.
+    function outputView() {
+      const at = module._web_result();
+      return module.HEAPU8.subarray(at, at + module._web_result_size());
+    }
     return {
       // Each of these leaves what the game printed to be taken by output().
       newGame() { module._web_new_game(); },
@@ -40,8 +45,17 @@ const StarvelingSession = (function () {
         if (size < 0) module._web_end_input();
         else module._web_play_line(size);
       },
+      // A line entered, as the editor's Enter does it: into the history, then played, the line
+      // written into the game's memory once for both.
+      enter(text) {
+        const size = put(text);
+        if (size < 0) return module._web_end_input();
+        module._web_remember_line(size);
+        module._web_play_line(size);
+      },
       endInput() { module._web_end_input(); },
       output,
+      outputView,
       outputSize() { return module._web_result_size(); },
       over() { return module._web_over() !== 0; },
       // Tab on the line with the cursor before character `cursor` of `chars` (one string a
@@ -65,6 +79,13 @@ const StarvelingSession = (function () {
       remember(text) {
         const size = put(text);
         if (size >= 0) module._web_remember_line(size);
+      },
+      // The game's own CRC-32 of these bytes; null when the memory for them cannot be had.
+      checksum(bytes) {
+        const at = module._web_line_buffer(bytes.length);
+        if (at === 0) return null;
+        module.HEAPU8.set(bytes, at);
+        return module._web_checksum(bytes.length) >>> 0;
       },
       historyCount() { return module._web_history_count(); },
       historyLine(index) {

@@ -27,9 +27,10 @@ async function saved(page) {
 }
 
 const README_UNPACK =
-  'import base64, sys, zlib; d = sys.argv[1].split("#game=")[1].split("&")[0]\n' +
-  'sys.stdout.buffer.write(zlib.decompress(base64.urlsafe_b64decode(d + "=" * (-len(d) % 4)),' +
-  ' -15))';
+  'import base64, sys, zlib; d = sys.argv[1].split("#play=")[1].split("&")[0]\n' +
+  'b = base64.urlsafe_b64decode(d + "=" * (-len(d) % 4)); c = zlib.decompress(b[6:], -15)\n' +
+  'assert b[0] == 2 and zlib.crc32(b[:2] + b[6:]) == int.from_bytes(b[2:6], "big"), "spoilt"\n' +
+  'sys.stdout.buffer.write(c)';
 
 const status = (page) => page.textContent('#status');
 
@@ -85,10 +86,11 @@ test('a long game comes back whole: its transcript all of it, the screen as it w
   fs.writeFileSync(file, script);
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#replay')]);
   await chooser.setFiles(file);
-  fs.rmSync(file);
   // The replay's steps have cost life by its end. The terminal draws every row of it, some
-  // tens of thousands, which a busy machine takes a while over.
+  // tens of thousands, which a busy machine takes a while over. The file goes once it has been
+  // read: the browser reads it after the choice, and one removed before is not there to read.
   await waitForScreen(page, (text) => /\[life:99\d\]>$/.test(text), 'the end of the replay', 40);
+  fs.rmSync(file);
   const before = await saved(page);
   assert.equal(before.commands, script);
   const rows = (await screenRows(page)).join('\n');
@@ -165,7 +167,7 @@ test('the copied link plays the game afresh in a fresh browser, to the same tran
     }
     const before = await saved(page);
     const link = await copiedLink(page);
-    assert.match(link, /^http:\/\/127\.0\.0\.1:\d+\/#game=[A-Za-z0-9_-]+$/);
+    assert.match(link, /^http:\/\/127\.0\.0\.1:\d+\/#play=[A-Za-z0-9_-]+$/);
     const prompt = before.transcript.slice(before.transcript.lastIndexOf('\n') + 1);
 
     const other = await openGame(session, link,
@@ -247,13 +249,13 @@ test('links changed at random give a game or a refusal, never an error', async (
     fragments.push(`game=${changed.toString('base64url')}`);
   }
   const outcomes = await page.evaluate(async (all) => {
+    const game = StarvelingSession.wrap(await createStarveling());
+    const checksum = (parts) => game.checksum(new Uint8Array(parts.flatMap((part) => [...part])));
     const found = [];
     for (const fragment of all) {
-      history.replaceState(null, '', `#${fragment}`);
-      const linked = await StarvelingKeeping.linkedGame();
+      const linked = await StarvelingLinks.readFragment(fragment, checksum);
       found.push(linked.game ? typeof linked.game.commands : `refusal: ${linked.refusal}`);
     }
-    history.replaceState(null, '', location.pathname);
     return found;
   }, fragments);
   for (const outcome of outcomes)
@@ -262,7 +264,7 @@ test('links changed at random give a game or a refusal, never an error', async (
   await game.close();
 });
 
-test('where the clipboard is refused, the link goes into the address bar until the game moves on',
+test('where the clipboard is refused, the link is shown to be copied by hand, and plays the game',
   async () => {
     const game = await openGame(session, session.address, {
       init: () => {
@@ -274,12 +276,16 @@ test('where the clipboard is refused, the link goes into the address bar until t
     await typeLine(page, 'n');
     await page.click('#copy-link');
     await page.waitForFunction(() => document.getElementById('status').textContent !== '');
-    assert.match(await status(page), /would not copy the link; it is in the address bar/);
-    const link = page.url();
-    assert.match(link, /#game=[A-Za-z0-9_-]+$/);
+    assert.match(await status(page), /would not copy the link: it is shown to be copied by hand/);
+    const link = await page.inputValue('#link-dialog textarea');
+    assert.match(link, /#play=[A-Za-z0-9_-]+$/);
+    assert.equal(await page.evaluate(() => document.getSelection().toString() ||
+      document.activeElement.value.slice(document.activeElement.selectionStart,
+        document.activeElement.selectionEnd)), link, 'the link is selected, to be copied');
+    assert.ok(!page.url().includes('#'), 'the address bar keeps the page\u2019s own address');
+    await page.click('#link-dialog button');
     await page.click('#terminal');
     await typeLine(page, 'l');
-    assert.ok(!page.url().includes('#'), 'the link of an older game does not stay');
     const other = await openGame(session, link, { ready: (text) => text.endsWith('[life:999]>') });
     assert.equal((await download(other.page, '#save-commands')).body.toString('utf8'), 'n\n');
     await other.close();

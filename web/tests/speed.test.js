@@ -186,3 +186,48 @@ test('the 200,000-command replay through the step function is within twice nativ
   if (ratio >= 2) console.log(`above the target of twice native: ${ratio.toFixed(2)}`);
   assert.ok(ratio < 3, `the page took ${ratio.toFixed(2)} times as long as the native game`);
 });
+
+// The same replay as a link, a kept game or a Replay file plays it: in slices that give the
+// browser its turn every few milliseconds, each line into the history too, the bytes counted.
+async function slicedReplay(page, commands) {
+  return page.evaluate(async (text) => {
+    const game = StarvelingSession.wrap(await createStarveling());
+    game.newGame();
+    let bytes = game.outputSize();
+    const start = performance.now();
+    const { played } = await StarvelingReplay.play(game, text, {
+      onLine(line, output) { bytes += output.length; },
+    });
+    return { ms: performance.now() - start, bytes, lines: played };
+  }, commands);
+}
+
+// What slicing and the history cost beside the step function's loop, each round both on one
+// processor. The history's rule sums the sizes of the lines it holds for every line entered,
+// which is most of the difference.
+test('the 200,000-command replay in slices, as the page replays a game, within twice the loop',
+  async () => {
+    const commands = fs.readFileSync(COMMANDS, 'utf8');
+    const game = await openGame(session);
+    const plain = [];
+    const sliced = [];
+    const processors = os.availableParallelism();
+    await pageReplay(game.page, commands);
+    await slicedReplay(game.page, commands);
+    for (let round = 0; round < ROUNDS; round++) {
+      pinBrowser(round % processors);
+      plain.push(await pageReplay(game.page, commands));
+      sliced.push(await slicedReplay(game.page, commands));
+    }
+    await game.close();
+    assert.equal(sliced[0].lines, 200000);
+    for (const run of sliced) assert.equal(run.bytes, plain[0].bytes);
+    const ratio = median(sliced.map((run, round) => run.ms / plain[round].ms));
+    report.slicedReplay = { lines: sliced[0].lines, loopMs: median(plain.map((run) => run.ms)),
+      slicedMs: median(sliced.map((run) => run.ms)), ratio };
+    console.log(`replay in slices: ${report.slicedReplay.slicedMs.toFixed(1)} ms beside the ` +
+      `loop's ${report.slicedReplay.loopMs.toFixed(1)} ms, ratio within a round ${ratio.toFixed(2)}`);
+    // As above: the target is twice the loop, the check that fails the build above the spread.
+    if (ratio >= 2) console.log(`above the target of twice the loop: ${ratio.toFixed(2)}`);
+    assert.ok(ratio < 3, `the replay in slices took ${ratio.toFixed(2)} times the loop's time`);
+  });
