@@ -1,0 +1,400 @@
+// What a Game does when Python calls it: each method takes its values in, plays, and hands plain values out.
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "control/session.h"
+#include "core/console.h"
+#include "module.h"
+
+namespace starveling {
+
+namespace {
+
+// Reads the game in its turn; read must make no Python object, since making
+// one may run a finalizer, or let another thread in, and either may play
+// another game.
+template <class Read>
+auto reading(Game& game, Read read)
+{
+    EpisodeTurn turn(game.episode);
+    return read();
+}
+
+bool game_over(const Game& game) { return game.episode.game.session.over; }
+
+void refuse_if_ended(const Game& game)
+{
+    if (!episode_ended(game.episode)) return;
+    if (game_over(game)) throw std::runtime_error("the game is over: reset() starts a new one");
+    throw std::runtime_error("the step limit is reached: reset() starts a new one");
+}
+
+// The console's output taken as a C++ value: it must not open the next reply.
+std::string output_taken()
+{
+    std::string text(console_peek_output());
+    console_clear_output();
+    return text;
+}
+
+// What a step or a start tells, as plain values.
+struct Played {
+    SessionStanding standing{};
+    bool terminated = false;
+    bool truncated = false;
+    double reward = 0;
+};
+
+// The step's reply stays with the game, where the step's first Python object
+// is made from it: a str or bytes, which the garbage collector never counts.
+// It is emptied even if the reply cannot be made: it must not open the next one.
+py::object reply_taken(Game& game)
+{
+    std::string& output = game.episode.game.session.output;
+    struct Emptied {
+        explicit Emptied(std::string& text) : output(text) {}
+        Emptied(const Emptied&) = delete;
+        Emptied& operator=(const Emptied&) = delete;
+        ~Emptied() { output.clear(); }
+        std::string& output;
+    } emptied(output);
+    return reply_of(game.binary, output);
+}
+
+Played play_line(Game& game, std::string_view line)
+{
+    refuse_if_ended(game);
+    EpisodeTurn turn(game.episode);
+    EpisodeStep step = episode_play(game.episode, line);
+    return {step.standing, step.terminated, step.truncated, step.reward};
+}
+
+// A slot plays the line it stands for now; a masked slot plays nothing.
+Played play_slot(Game& game, std::size_t slot)
+{
+    refuse_if_ended(game);
+    std::optional<Played> played;
+    {
+        EpisodeTurn turn(game.episode);
+        if (std::optional<std::string> line = slot_line(slot)) {
+            EpisodeStep step = episode_play(game.episode, *line);
+            played = Played{step.standing, step.terminated, step.truncated, step.reward};
+        }
+    }
+    if (!played)
+        throw py::value_error("slot " + std::to_string(slot) + " is masked now: action_mask()");
+    return *played;
+}
+
+py::tuple stepped_tuple(Game& game, const Played& played)
+{
+    py::object reply = reply_taken(game);
+    return py::make_tuple(reply, played.reward, played.terminated, played.truncated,
+                          info_of(played.standing, played.terminated));
+}
+
+py::tuple game_step(py::handle self, py::handle action)
+{
+    Game& game = made<Game>(self);
+    if (PyUnicode_Check(action.ptr()) || PyBytes_Check(action.ptr())) {
+        Line line = line_of(action, "an action");
+        return stepped_tuple(game, play_line(game, line.text));
+    }
+    if (!is_integer(action))
+        throw py::type_error(std::string("an action is a str, bytes or a slot, not ") +
+                             Py_TYPE(action.ptr())->tp_name);
+    return stepped_tuple(game, play_slot(game, slot_of(action)));
+}
+
+struct Started {
+    std::string text;
+    SessionStanding standing;
+    bool over;
+};
+
+Started start(Game& game)
+{
+    EpisodeTurn turn(game.episode);
+    SessionStanding standing = episode_restart(game.episode);
+    std::string text = output_taken();
+    return {std::move(text), standing, session_over()};
+}
+
+void game_start(py::handle self, py::handle binary, py::handle max_steps, py::handle world)
+{
+    auto game = std::make_shared<Game>();
+    game->binary = flag_of(binary, "binary");
+    game->episode.max_steps = step_limit_of(max_steps);
+    game->episode.world = world_of(world);
+    start(*game);
+    install(self, std::move(game));
+}
+
+py::tuple game_reset(py::handle self)
+{
+    Game& game = made<Game>(self);
+    Started started = start(game);
+    return py::make_tuple(reply_of(game.binary, started.text),
+                          info_of(started.standing, started.over));
+}
+
+py::object game_end(py::handle self)
+{
+    Game& game = made<Game>(self);
+    if (game_over(game)) throw std::runtime_error("the game is over: reset() starts a new one");
+    std::string text = reading(game, [] {
+        session_end_input();
+        return output_taken();
+    });
+    return reply_of(game.binary, text);
+}
+
+std::shared_ptr<Game> copy_of(const Episode& episode, bool binary)
+{
+    auto copy = std::make_shared<Game>();
+    copy->episode = copy_episode(episode);
+    copy->binary = binary;
+    return copy;
+}
+
+py::object game_clone(py::handle self, py::handle memo)
+{
+    const Game& game = made<Game>(self);
+    py::object other = object_like(self, copy_of(game.episode, game.binary));
+    if (!memo.is_none()) memo[py::int_(reinterpret_cast<std::uintptr_t>(self.ptr()))] = other;
+    copy_attributes(self, other, memo);
+    return other;
+}
+
+// What pickle keeps: the mode, the game as bytes, the step limit and the
+// steps taken, and a subclass's own attributes.
+py::tuple game_state(py::handle self)
+{
+    const Game& game = made<Game>(self);
+    py::bytes bytes(saved_game_bytes(game.episode.game));
+    return py::make_tuple(game.binary, bytes, step_limit_object(game.episode.max_steps),
+                          game.episode.steps, attributes_of(self));
+}
+
+void game_set_state(py::handle self, py::handle state)
+{
+    const char* const refusal = "not a pickled starveling game, or one of another version";
+    if (!PyTuple_Check(state.ptr()) || PyTuple_GET_SIZE(state.ptr()) != 5)
+        throw py::value_error(refusal);
+    py::tuple items = py::reinterpret_borrow<py::tuple>(state);
+    if (!PyBool_Check(items[0].ptr()) || !PyBytes_Check(items[1].ptr()) ||
+        !PyLong_Check(items[3].ptr()))
+        throw py::value_error(refusal);
+    check_attributes(items[4], refusal);
+    auto game = std::make_shared<Game>();
+    game->binary = items[0].ptr() == Py_True;
+    game->episode.max_steps = step_limit_of(items[2]);
+    game->episode.steps = items[3].cast<std::int64_t>();
+    if (game->episode.steps < 0) throw py::value_error(refusal);
+    SavedGameRead read = saved_game_from_bytes(std::string_view(items[1].cast<py::bytes>()));
+    if (!read.game)
+        throw py::value_error("not a pickled starveling game: " + std::string(read.refusal));
+    game->episode.game = std::move(*read.game);
+    reading(*game, [&] { episode_adopted(game->episode); });
+    install(self, std::move(game));
+    restore_attributes(self, items[4]);
+}
+
+// --- Docstrings: the first line is the signature that inspect.signature reads ----------------
+
+const char* const GAME_DOC =
+    "Game(binary=False, max_steps=None, world=0): a new game, as a fresh process starts\n"
+    "it; any number may exist at once, each apart from the others. world 0 is the\n"
+    "maze the console program plays; any other number, up to 2**32 - 1, is another maze\n"
+    "with the same rules, the same for the same number everywhere.\n\n"
+    "Observations are what the console program prints: str (UTF-8, undecodable bytes\n"
+    "kept by surrogateescape) or, with binary=True, bytes. Actions may be str or bytes\n"
+    "either way. With max_steps, the step that reaches that many steps since the start\n"
+    "says truncated, and the game takes no more until reset(). Every call holds the\n"
+    "interpreter lock (GIL): one thread at a time.";
+
+const char* const INIT_DOC =
+    "Makes the game and starts it; on a game already made, starts it afresh with these\n"
+    "arguments.";
+
+const char* const SET_STATE_DOC =
+    "Restores a state that __getstate__ gave, in place of whatever the game held;\n"
+    "anything else raises ValueError and leaves the game as it was.";
+
+const char* const STEP_DOC =
+    "step(self, /, action)\n--\n\n"
+    "step(action) -> (observation, reward, terminated, truncated, info)\n\n"
+    "Plays one command line (str or bytes, without its line feed), or the line a slot\n"
+    "of ACTIONS stands for now. The observation runs through the next prompt, or\n"
+    "through the end of the final report when the line ends the game (quit, or\n"
+    "hunger): then terminated is True. truncated is True on the step that reaches\n"
+    "max_steps, and False otherwise. reward is the change in the gold worth of what is\n"
+    "carried, as the final report values it. info holds life, x, y and worth, and\n"
+    "survived once the game is over. A game that is over, or at its step limit, raises\n"
+    "RuntimeError.";
+
+const char* const OBSERVE_DOC =
+    "observe(self, /)\n--\n\n"
+    "observe() -> dict of numpy arrays, read from the game's own state: 'map' (11 x 11\n"
+    "uint8 codes around the player, north up: 0 not yet seen, 1 rock, 2 tunnel, 3 a\n"
+    "closed chest, 4 things of some worth), 'scalars' (life, x, y, worth carried,\n"
+    "weight carried, the next step's cost, things here, things carried), 'here' and\n"
+    "'carried' (THING_SLOTS x 2: worth and weight of the first THING_SLOTS things, in\n"
+    "valid_actions() order) with 'here_mask' and 'carried_mask' (the rows filled).\n"
+    "Changes nothing.";
+
+SessionStanding standing_of(py::handle self)
+{
+    return reading(made<Game>(self), [] { return session_standing(); });
+}
+
+void def_properties(py::class_<Game, std::shared_ptr<Game>>& type)
+{
+    type.def_property_readonly(
+            "over", [](py::handle self) { return game_over(made<Game>(self)); },
+            "True once the game has ended: by quit, by hunger or by end().")
+        .def_property_readonly(
+            "life", [](py::handle self) { return standing_of(self).life; },
+            "The life left, as the prompt shows it; below 1 once hunger has ended the game.")
+        .def_property_readonly(
+            "position",
+            [](py::handle self) {
+                SessionStanding standing = standing_of(self);
+                return py::make_tuple(standing.x, standing.y);
+            },
+            "(x, y): east and south count up, as the game counts them")
+        .def_property_readonly(
+            "binary", [](py::handle self) { return made<Game>(self).binary; },
+            "True when observations are bytes, False when they are str.")
+        .def_property_readonly(
+            "max_steps",
+            [](py::handle self) { return step_limit_object(made<Game>(self).episode.max_steps); },
+            "The step limit given to Game(), or None.")
+        .def_property_readonly(
+            "world", [](py::handle self) { return made<Game>(self).episode.world; },
+            "The maze's world: 0 is the console program's maze.")
+        .def_property_readonly(
+            "steps", [](py::handle self) { return made<Game>(self).episode.steps; },
+            "The steps taken since the game started.");
+}
+
+void def_reading_methods(py::class_<Game, std::shared_ptr<Game>>& type)
+{
+    type.def(
+            "valid_actions",
+            [](py::handle self) {
+                return texts_of(reading(made<Game>(self), [] { return session_actions(); }));
+            },
+            "valid_actions(self, /)\n--\n\n"
+            "valid_actions() -> list[str]: one command line for each distinct thing the\n"
+            "player can do now, none of which the game refuses; none once the game is over.\n"
+            "Changes nothing.")
+        .def(
+            "action_mask",
+            [](py::handle self) {
+                SlotMask mask = reading(made<Game>(self), [] {
+                    SlotMask read;
+                    slot_mask(read);
+                    return read;
+                });
+                return mask_array(&mask, 1, false);
+            },
+            "action_mask(self, /)\n--\n\n"
+            "action_mask() -> numpy bool array of len(ACTIONS): True exactly where the slot\n"
+            "stands for a line valid_actions() holds now. Changes nothing.")
+        .def(
+            "action_line",
+            [](py::handle self, py::handle given) {
+                std::size_t slot = slot_of(given);
+                std::optional<std::string> line =
+                    reading(made<Game>(self), [&] { return slot_line(slot); });
+                if (!line) throw py::value_error("slot " + std::to_string(slot) + " is masked now");
+                return text_of(*line);
+            },
+            py::arg("slot"),
+            "action_line(self, /, slot)\n--\n\n"
+            "action_line(slot) -> str: the command line the slot stands for now, which\n"
+            "step(slot) plays. A slot out of range or masked raises ValueError.")
+        .def(
+            "observe",
+            [](py::handle self) {
+                Observation observation = reading(made<Game>(self), [] {
+                    Observation read;
+                    observe(read);
+                    return read;
+                });
+                return observation_arrays(&observation, 1, false);
+            },
+            OBSERVE_DOC)
+        .def(
+            "complete",
+            [](py::handle self, py::handle text) {
+                Game& game = made<Game>(self);
+                Line line = line_of(text, "the text to complete");
+                return texts_of(reading(game, [&] { return session_completions(line.text); }));
+            },
+            py::arg("text"),
+            "complete(self, /, text)\n--\n\n"
+            "complete(text) -> list[str]: what Tab offers at a terminal for that text;\n"
+            "each replaces the word being typed; none once the game is over. Changes\n"
+            "nothing.");
+}
+
+void def_copies(py::class_<Game, std::shared_ptr<Game>>& type)
+{
+    type.def(
+            "clone", [](py::handle self) { return game_clone(self, py::none()); },
+            "clone(self, /)\n--\n\n"
+            "clone() -> Game: a copy that goes on exactly as this game would, apart from it,\n"
+            "of the same class and with the same attributes.")
+        .def(
+            "__copy__", [](py::handle self) { return game_clone(self, py::none()); },
+            "__copy__(self, /)\n--\n\nThe same as clone().")
+        .def(
+            "__deepcopy__", [](py::handle self, py::dict memo) { return game_clone(self, memo); },
+            py::arg("memo"),
+            "__deepcopy__(self, memo, /)\n--\n\nclone(), with the attributes copied deeply.")
+        .def("__getstate__", &game_state,
+             "__getstate__(self, /)\n--\n\n"
+             "What pickle keeps: the mode, the game as bytes, the step limit, the steps\n"
+             "taken and the object's own attributes.")
+        // Protocols 0 and 1 would otherwise copy the object the old way, which a
+        // class made in C++ cannot take; this is what protocol 2 does, for all.
+        .def(
+            "__reduce_ex__",
+            [](py::handle self, py::handle /*protocol*/) { return reduced(self, game_state(self)); },
+            "__reduce_ex__(self, protocol, /)\n--\n\nFor pickle, whatever the protocol.");
+}
+
+}  // namespace
+
+py::object game_object(const Episode& episode, bool binary)
+{
+    return py::cast(copy_of(episode, binary));
+}
+
+void add_game(py::module_& module)
+{
+    py::class_<Game, std::shared_ptr<Game>> type(module, "Game", GAME_DOC, py::dynamic_attr());
+    keep_constructor(type);
+    def_python_method(type, "__init__", "binary=False, max_steps=None, world=0",
+                      "binary, max_steps, world", INIT_DOC, py::cpp_function(&game_start));
+    def_python_method(type, "__setstate__", "state, /", "state", SET_STATE_DOC,
+                      py::cpp_function(&game_set_state));
+    type.def("reset", &game_reset,
+             "reset(self, /)\n--\n\n"
+             "reset() -> (observation, info): the game afresh; the observation is the\n"
+             "start-up text through the first prompt. The step limit counts from here.")
+        .def("step", &game_step, py::arg("action"), STEP_DOC)
+        .def("end", &game_end,
+             "end(self, /)\n--\n\n"
+             "end() -> observation: the input ends, as at end of file: the final report.\n"
+             "The game is over afterwards; a game already over raises RuntimeError.");
+    def_properties(type);
+    def_reading_methods(type);
+    def_copies(type);
+}
+
+}  // namespace starveling
