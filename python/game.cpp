@@ -24,6 +24,18 @@ auto reading(Game& game, Read read)
 
 bool game_over(const Game& game) { return game.episode.game.session.over; }
 
+// A quiet game's turn prints nothing, and its views skip their drawing.
+class Hushed {
+public:
+    explicit Hushed(const Game& game) : was_(console_discarding()) { console_discard(!game.text); }
+    Hushed(const Hushed&) = delete;
+    Hushed& operator=(const Hushed&) = delete;
+    ~Hushed() { console_discard(was_); }
+
+private:
+    bool was_;
+};
+
 void refuse_if_ended(const Game& game)
 {
     if (!episode_ended(game.episode)) return;
@@ -66,6 +78,7 @@ py::object reply_taken(Game& game)
 Played play_line(Game& game, std::string_view line)
 {
     refuse_if_ended(game);
+    Hushed hushed(game);
     EpisodeTurn turn(game.episode);
     EpisodeStep step = episode_play(game.episode, line);
     return {step.standing, step.terminated, step.truncated, step.reward};
@@ -77,6 +90,7 @@ Played play_slot(Game& game, std::size_t slot)
     refuse_if_ended(game);
     std::optional<Played> played;
     {
+        Hushed hushed(game);
         EpisodeTurn turn(game.episode);
         if (std::optional<std::string> line = slot_line(slot)) {
             EpisodeStep step = episode_play(game.episode, *line);
@@ -116,16 +130,19 @@ struct Started {
 
 Started start(Game& game)
 {
+    Hushed hushed(game);
     EpisodeTurn turn(game.episode);
     SessionStanding standing = episode_restart(game.episode);
     std::string text = output_taken();
     return {std::move(text), standing, session_over()};
 }
 
-void game_start(py::handle self, py::handle binary, py::handle max_steps, py::handle world)
+void game_start(py::handle self, py::handle binary, py::handle max_steps, py::handle world,
+                py::handle text)
 {
     auto game = std::make_shared<Game>();
     game->binary = flag_of(binary, "binary");
+    game->text = flag_of(text, "text");
     game->episode.max_steps = step_limit_of(max_steps);
     game->episode.world = world_of(world);
     start(*game);
@@ -144,6 +161,7 @@ py::object game_end(py::handle self)
 {
     Game& game = made<Game>(self);
     if (game_over(game)) throw std::runtime_error("the game is over: reset() starts a new one");
+    Hushed hushed(game);
     std::string text = reading(game, [] {
         session_end_input();
         return output_taken();
@@ -151,45 +169,51 @@ py::object game_end(py::handle self)
     return reply_of(game.binary, text);
 }
 
-std::shared_ptr<Game> copy_of(const Episode& episode, bool binary)
+std::shared_ptr<Game> copy_of(const Episode& episode, bool binary, bool text = true)
 {
     auto copy = std::make_shared<Game>();
     copy->episode = copy_episode(episode);
     copy->binary = binary;
+    copy->text = text;
     return copy;
 }
 
 py::object game_clone(py::handle self, py::handle memo)
 {
     const Game& game = made<Game>(self);
-    py::object other = object_like(self, copy_of(game.episode, game.binary));
+    py::object other = object_like(self, copy_of(game.episode, game.binary, game.text));
     if (!memo.is_none()) memo[py::int_(reinterpret_cast<std::uintptr_t>(self.ptr()))] = other;
     copy_attributes(self, other, memo);
     return other;
 }
 
 // What pickle keeps: the mode, the game as bytes, the step limit and the
-// steps taken, and a subclass's own attributes.
+// steps taken, and a subclass's own attributes; then False for a quiet game,
+// whose pickle alone has a sixth field, so that every other pickle stays as it was.
 py::tuple game_state(py::handle self)
 {
     const Game& game = made<Game>(self);
     py::bytes bytes(saved_game_bytes(game.episode.game));
-    return py::make_tuple(game.binary, bytes, step_limit_object(game.episode.max_steps),
-                          game.episode.steps, attributes_of(self));
+    py::tuple state = py::make_tuple(game.binary, bytes, step_limit_object(game.episode.max_steps),
+                                     game.episode.steps, attributes_of(self));
+    if (game.text) return state;
+    return py::reinterpret_steal<py::tuple>(
+        PySequence_Concat(state.ptr(), py::make_tuple(false).ptr()));
 }
 
 void game_set_state(py::handle self, py::handle state)
 {
     const char* const refusal = "not a pickled starveling game, or one of another version";
-    if (!PyTuple_Check(state.ptr()) || PyTuple_GET_SIZE(state.ptr()) != 5)
-        throw py::value_error(refusal);
+    Py_ssize_t fields = PyTuple_Check(state.ptr()) ? PyTuple_GET_SIZE(state.ptr()) : 0;
+    if (fields != 5 && fields != 6) throw py::value_error(refusal);
     py::tuple items = py::reinterpret_borrow<py::tuple>(state);
     if (!PyBool_Check(items[0].ptr()) || !PyBytes_Check(items[1].ptr()) ||
-        !PyLong_Check(items[3].ptr()))
+        !PyLong_Check(items[3].ptr()) || (fields == 6 && items[5].ptr() != Py_False))
         throw py::value_error(refusal);
     check_attributes(items[4], refusal);
     auto game = std::make_shared<Game>();
     game->binary = items[0].ptr() == Py_True;
+    game->text = fields == 5;
     game->episode.max_steps = step_limit_of(items[2]);
     game->episode.steps = items[3].cast<std::int64_t>();
     if (game->episode.steps < 0) throw py::value_error(refusal);
@@ -205,15 +229,17 @@ void game_set_state(py::handle self, py::handle state)
 // --- Docstrings: the first line is the signature that inspect.signature reads ----------------
 
 const char* const GAME_DOC =
-    "Game(binary=False, max_steps=None, world=0): a new game, as a fresh process starts\n"
+    "Game(binary=False, max_steps=None, world=0, text=True): a new game, as a fresh process starts\n"
     "it; any number may exist at once, each apart from the others. world 0 is the\n"
     "maze the console program plays; any other number, up to 2**32 - 1, is another maze\n"
     "with the same rules, the same for the same number everywhere.\n\n"
     "Observations are what the console program prints: str (UTF-8, undecodable bytes\n"
     "kept by surrogateescape) or, with binary=True, bytes. Actions may be str or bytes\n"
     "either way. With max_steps, the step that reaches that many steps since the start\n"
-    "says truncated, and the game takes no more until reset(). Every call holds the\n"
-    "interpreter lock (GIL): one thread at a time.";
+    "says truncated, and the game takes no more until reset(). With text=False the game\n"
+    "draws no text, for programs that read arrays: every observation is empty, and the\n"
+    "game is the same game. Every call holds the interpreter lock (GIL): one thread at\n"
+    "a time.";
 
 const char* const INIT_DOC =
     "Makes the game and starts it; on a game already made, starts it afresh with these\n"
@@ -272,6 +298,9 @@ void def_properties(py::class_<Game, std::shared_ptr<Game>>& type)
             "max_steps",
             [](py::handle self) { return step_limit_object(made<Game>(self).episode.max_steps); },
             "The step limit given to Game(), or None.")
+        .def_property_readonly(
+            "text", [](py::handle self) { return made<Game>(self).text; },
+            "False for a quiet game, whose observations are empty.")
         .def_property_readonly(
             "world", [](py::handle self) { return made<Game>(self).episode.world; },
             "The maze's world: 0 is the console program's maze.")
@@ -379,8 +408,8 @@ void add_game(py::module_& module)
 {
     py::class_<Game, std::shared_ptr<Game>> type(module, "Game", GAME_DOC, py::dynamic_attr());
     keep_constructor(type);
-    def_python_method(type, "__init__", "binary=False, max_steps=None, world=0",
-                      "binary, max_steps, world", INIT_DOC, py::cpp_function(&game_start));
+    def_python_method(type, "__init__", "binary=False, max_steps=None, world=0, text=True",
+                      "binary, max_steps, world, text", INIT_DOC, py::cpp_function(&game_start));
     def_python_method(type, "__setstate__", "state, /", "state", SET_STATE_DOC,
                       py::cpp_function(&game_set_state));
     type.def("reset", &game_reset,

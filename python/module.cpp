@@ -26,6 +26,7 @@ PYBIND11_MODULE(_game, module)
     py::list actions;
     for (std::size_t slot = 0; slot < SLOT_COUNT; ++slot) actions.append(text_of(slot_name(slot)));
     module.attr("ACTIONS") = py::tuple(actions);
+    module.attr("OBSERVATION") = observation_fields();
     add_game(module);
     add_pool(module);
 }

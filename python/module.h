@@ -26,6 +26,8 @@ struct Game {
     static constexpr const char* NAME = "Game";
     Episode episode;
     bool binary = false;
+    // A quiet game draws no text: its replies are empty, for programs that read arrays.
+    bool text = true;
 };
 
 // --- The object protocol (protocol.cpp): made, copied and pickled, for every class alike -------
@@ -143,6 +145,8 @@ py::object step_limit_object(const std::optional<std::int64_t>& limit);
 std::size_t game_count_of(py::handle value);
 // True or False, and nothing else.
 bool flag_of(py::handle value, const char* what);
+// A world for each of n games: an array of ints from 0 to 2**32 - 1; what names the argument.
+std::vector<std::uint32_t> worlds_of(py::handle value, std::size_t n, const char* what);
 
 // What a step or a start tells besides the reply: the standing, and survived once over.
 py::dict info_of(const SessionStanding& standing, bool over);
@@ -155,6 +159,8 @@ py::dict observation_arrays(const Observation* observations, std::size_t n, bool
 
 // A copy of the episode, as a new Python Game (game.cpp).
 py::object game_object(const Episode& episode, bool binary);
+// What OBSERVATION describes: each array of observe(), as (shape, dtype, least, most).
+py::dict observation_fields();
 void add_game(py::module_& module);
 void add_pool(py::module_& module);
 

@@ -143,6 +143,27 @@ bool flag_of(py::handle value, const char* what)
     return value.ptr() == Py_True;
 }
 
+std::vector<std::uint32_t> worlds_of(py::handle value, std::size_t n, const char* what)
+{
+    py::array given = py::array::ensure(value);
+    char kind = given ? given.dtype().kind() : '\0';
+    if (kind != 'i' && kind != 'u')
+        throw py::type_error(std::string(what) + " is an array of int worlds, one for each game");
+    if (given.ndim() != 1 || static_cast<std::size_t>(given.shape(0)) != n)
+        throw py::value_error(std::string(what) + " holds one world for each of the " +
+                              std::to_string(n) + " games");
+    // Wider than any world, so that one too large cannot wrap into range.
+    auto wide = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(given);
+    std::vector<std::uint32_t> worlds(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        double world = wide.data()[i];
+        if (!(world >= 0 && world <= 4294967295.0))
+            throw py::value_error(std::string(what) + " holds numbers from 0 to 2**32 - 1");
+        worlds[i] = static_cast<std::uint32_t>(world);
+    }
+    return worlds;
+}
+
 namespace {
 
 // Keys made once: every step builds a new info dict.
@@ -239,6 +260,26 @@ py::dict observation_arrays(const Observation* observations, std::size_t n, bool
             std::memcpy(to, o.carried_filled.data(), OBSERVED_THINGS);
         });
     return arrays;
+}
+
+// Beside observation_arrays, which makes what this describes, key for key.
+py::dict observation_fields()
+{
+    const double unbounded = std::numeric_limits<double>::infinity();
+    auto field = [](py::tuple shape, const char* dtype, py::object least, py::object most) {
+        return py::make_tuple(std::move(shape), dtype, std::move(least), std::move(most));
+    };
+    py::tuple things = py::make_tuple(THINGS_OBSERVED, 2);
+    py::tuple filled = py::make_tuple(THINGS_OBSERVED);
+    py::dict fields;
+    fields["map"] = field(py::make_tuple(SIDE, SIDE), "uint8", py::int_(0), py::int_(static_cast<int>(THINGS)));
+    fields["scalars"] = field(py::make_tuple(static_cast<py::ssize_t>(FIGURE_COUNT)), "float64",
+                              py::float_(-unbounded), py::float_(unbounded));
+    fields["here"] = field(things, "float64", py::float_(0.0), py::float_(unbounded));
+    fields["here_mask"] = field(filled, "bool", py::bool_(false), py::bool_(true));
+    fields["carried"] = field(things, "float64", py::float_(0.0), py::float_(unbounded));
+    fields["carried_mask"] = field(filled, "bool", py::bool_(false), py::bool_(true));
+    return fields;
 }
 
 }  // namespace starveling
