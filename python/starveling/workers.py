@@ -21,6 +21,8 @@ import multiprocessing
 import os
 import pickle
 import signal
+import threading
+import time
 import weakref
 from multiprocessing import shared_memory
 
@@ -68,8 +70,19 @@ def _views(memory, n, layout):
 
 # --- The worker's side ------------------------------------------------------------------------
 
-def _serve(conn, memory_name, n, layout, first, last, settings):
+def _watch_parent(parent):
+    """Ends the worker once its parent is gone, whoever else holds the pipe's other end."""
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
+def _serve(conn, parents_end, parent, memory_name, n, layout, first, last, settings):
     """A worker's loop: one message in, one reply out, until told to stop or the pipe closes."""
+    # The parent's end came along (forked, or sent): only the parent may hold it,
+    # so that the parent's death closes the pipe.
+    parents_end.close()
+    threading.Thread(target=_watch_parent, args=(parent,), daemon=True).start()
     # Ctrl-C reaches the whole process group: the parent handles it and closes the pool.
     signal.signal(signal.SIGINT, signal.SIG_IGN)
     memory = shared_memory.SharedMemory(name=memory_name)
@@ -227,7 +240,8 @@ class WorkerPool:
             ours, theirs = context.Pipe()
             process = context.Process(
                 target=_serve, name=f"starveling worker {number}", daemon=True,
-                args=(theirs, self._memory.name, self._n, layout, first, last, settings))
+                args=(theirs, ours, os.getpid(), self._memory.name, self._n, layout, first, last,
+                      settings))
             process.start()
             # Only the worker holds its end now, so its death closes the pipe.
             theirs.close()
@@ -381,9 +395,6 @@ class WorkerPool:
 
     def _checked(self, actions):
         """The slots as int64, refused as Pool.step refuses them, before any game moves."""
-        if not self._started.all():
-            first = int(numpy.flatnonzero(~self._started)[0])
-            raise RuntimeError(f"game {first} was never started: reset() starts the games")
         try:
             given = numpy.asarray(actions)
         except Exception:
@@ -392,6 +403,9 @@ class WorkerPool:
             raise TypeError("actions is an array of int slots")
         if given.ndim != 1 or len(given) != self._n:
             raise ValueError(f"actions holds one slot for each of the {self._n} games")
+        if not self._started.all():
+            first = int(numpy.flatnonzero(~self._started)[0])
+            raise RuntimeError(f"game {first} was never started: reset() starts the games")
         slots = given.astype(numpy.int64)
         outside = (slots < 0) | (slots >= len(_game.ACTIONS))
         allowed = self._views["masks"][numpy.arange(self._n), numpy.where(outside, 0, slots)]
