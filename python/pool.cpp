@@ -120,8 +120,9 @@ void pool_start(py::handle object, py::handle n, py::handle max_steps, py::handl
                 py::handle text, py::handle observe, py::handle workers, py::handle worlds)
 {
     if (!is_integer(workers) || !workers.equal(py::int_(1)))
-        throw py::value_error("a Pool in this process has workers=1: Pool(n, workers=k) makes "
-                              "a new pool over k processes");
+        throw py::value_error(
+            "a Pool in this process has workers=1: Pool(n, workers=k) makes "
+            "a new pool over k processes");
     install(object, new_pool(n, max_steps, world, text, observe, worlds));
 }
 
@@ -206,7 +207,8 @@ py::object pool_started(py::handle object)
 {
     const Pool& pool = made<PoolObject>(object).pool;
     py::array_t<bool> started(static_cast<py::ssize_t>(pool.started.size()));
-    for (std::size_t i = 0; i < pool.started.size(); ++i) started.mutable_data()[i] = pool.started[i];
+    for (std::size_t i = 0; i < pool.started.size(); ++i)
+        started.mutable_data()[i] = pool.started[i];
     return started;
 }
 
@@ -234,10 +236,11 @@ void add_pool(py::module_& module)
 {
     py::class_<PoolObject, std::shared_ptr<PoolObject>> type(module, "Pool", POOL_DOC);
     keep_constructor(type);
-    def_python_method(type, "__init__",
-                      "n, max_steps=None, world=0, text=False, observe=True, workers=1, worlds=None",
-                      "n, max_steps, world, text, observe, workers, worlds", INIT_DOC,
-                      py::cpp_function(&pool_start));
+    def_python_method(
+        type, "__init__",
+        "n, max_steps=None, world=0, text=False, observe=True, workers=1, worlds=None",
+        "n, max_steps, world, text, observe, workers, worlds", INIT_DOC,
+        py::cpp_function(&pool_start));
     // reset(seed, options) is the package's, which reads the options into these.
     type.def("_reset", &pool_reset_call, py::arg("chosen"), py::arg("worlds"),
              "_reset(self, /, chosen, worlds)\n--\n\n"

@@ -272,7 +272,8 @@ py::dict observation_fields()
     py::tuple things = py::make_tuple(THINGS_OBSERVED, 2);
     py::tuple filled = py::make_tuple(THINGS_OBSERVED);
     py::dict fields;
-    fields["map"] = field(py::make_tuple(SIDE, SIDE), "uint8", py::int_(0), py::int_(static_cast<int>(THINGS)));
+    fields["map"] =
+        field(py::make_tuple(SIDE, SIDE), "uint8", py::int_(0), py::int_(static_cast<int>(THINGS)));
     fields["scalars"] = field(py::make_tuple(static_cast<py::ssize_t>(FIGURE_COUNT)), "float64",
                               py::float_(-unbounded), py::float_(unbounded));
     fields["here"] = field(things, "float64", py::float_(0.0), py::float_(unbounded));
