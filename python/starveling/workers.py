@@ -98,7 +98,7 @@ def _serve(conn, parents_end, parent, memory_name, n, layout, first, last, setti
             except (EOFError, OSError):
                 return
             if message == b"s":
-                reply = _put(views, pool.step(actions), pool)
+                reply = _stepped(pool, views, actions)
             elif message == b"q":
                 conn.send_bytes(b"")
                 return
@@ -123,6 +123,13 @@ def _put(views, result, pool):
     for key, array in observations.items():
         views["observation." + key][...] = array
     return b"" if texts is None else pickle.dumps(texts, pickle.HIGHEST_PROTOCOL)
+
+
+def _stepped(pool, views, actions):
+    try:
+        return b"r" + _put(views, pool.step(actions), pool)
+    except Exception as error:  # the parent raises it as the caller's error
+        return b"e" + pickle.dumps(error, pickle.HIGHEST_PROTOCOL)
 
 
 def _request(pool, views, request):
@@ -213,6 +220,8 @@ class WorkerPool:
 
     def __init__(self, n, max_steps=None, world=0, text=False, observe=True, workers=1,
                  worlds=None, copy=True, context=None):
+        if getattr(self, "_finalizer", None) is not None:
+            self.close()  # __init__ on a live pool: its workers give way to the new ones
         # The arguments are checked by a Pool of the same arguments, which also
         # gives every game's world; it is not played.
         check = _game.Pool(n, max_steps=max_steps, world=world, text=text, observe=observe,
@@ -289,7 +298,7 @@ class WorkerPool:
             request = ("reset", (None if chosen is None else chosen[rows],
                                  None if worlds is None else worlds[rows]))
             worker.conn.send_bytes(pickle.dumps(request, pickle.HIGHEST_PROTOCOL))
-        texts = self._replies(expect_texts=True)
+        texts = self._replies()
         chosen = numpy.ones(self._n, bool) if chosen is None else chosen
         if worlds is not None:
             self._worlds[chosen] = worlds[chosen]
@@ -321,7 +330,7 @@ class WorkerPool:
         if not self._pending:
             raise RuntimeError("no step is under way: step_async(actions) begins one")
         self._pending = False
-        texts = self._replies(expect_texts=False)
+        texts = self._replies()
         views = self._views
         self._ended = views["terminated"] | views["truncated"]
         return (self._observations(texts), self._out(views["reward"]),
@@ -431,24 +440,26 @@ class WorkerPool:
             raise pickle.loads(reply[1:])
         return pickle.loads(reply[1:]) if len(reply) > 1 else None
 
-    def _replies(self, expect_texts):
-        """Each worker's reply, in order: every worker is heard before an error is raised, so
-        that the next call finds every pipe empty."""
+    def _replies(self):
+        """Each worker's reply, in order: the texts, if any. Every worker is heard before an
+        error of one is raised, so that the next call finds every pipe empty; a wait that
+        is interrupted (Ctrl-C) leaves replies unread, and closes the pool."""
         replies, failed = [], None
-        for worker in self._workers:
-            try:
-                reply = worker.conn.recv_bytes()
-            except (EOFError, OSError):
-                self._lost(worker)
-            if expect_texts:
+        try:
+            for worker in self._workers:
                 try:
-                    reply = self._answer(reply)
+                    reply = worker.conn.recv_bytes()
+                except (EOFError, OSError):
+                    self._lost(worker)
+                try:
+                    replies.append(self._answer(reply))
                 except Exception as error:
                     failed = failed or error
-                    continue
-            else:
-                reply = pickle.loads(reply) if reply else None
-            replies.append(reply)
+        except BaseException:
+            if not self.closed:
+                self._pending = False
+                self._finalizer()
+            raise
         if failed is not None:
             raise failed
         if not self._text:
