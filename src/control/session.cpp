@@ -3,6 +3,7 @@
 
 #include <new>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,9 +23,12 @@
 namespace starveling {
 
 SessionState active_session;
-std::string& console_captured_output = active_session.output;
 
 namespace {
+
+// What the console captures is the active game's own output from the start.
+[[maybe_unused]] const bool output_handed_over =
+    (console_keep_output_in(active_session.output), true);
 
 // The first bytes of a saved game; a change to what is saved changes the last word.
 // Behind them, the CRC-32 of all that follows.
@@ -140,11 +144,11 @@ int command_loop()
     return session_exit_code();
 }
 
-// What the game has printed goes with it, so the console is first emptied into
-// its output; then both records change hands whole.
-void swap_active_game(SavedGame& saved)
+// What the game has printed is in its session already (core/console.h): both
+// records change hands whole, their buffers with them, and nothing is flushed.
+void swap_active_game(SavedGame& saved) noexcept
 {
-    console_flush();
+    static_assert(std::is_nothrow_swappable_v<SessionState>);
     swap_game_state(saved.state);
     std::swap(active_session, saved.session);
 }

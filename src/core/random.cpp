@@ -7,12 +7,12 @@
 
 namespace starveling {
 
-void random_seed(std::uint32_t seed) { random_generator_state = random_seeded_state(seed); }
+void random_seed(std::uint32_t seed) { *random_generator_state = random_seeded_state(seed); }
 
-int random_next() { return random_advance(random_generator_state); }
+int random_next() { return random_advance(*random_generator_state); }
 
-std::uint64_t random_state() { return random_generator_state; }
+std::uint64_t random_state() { return *random_generator_state; }
 
-void random_restore(std::uint64_t saved) { random_generator_state = saved; }
+void random_restore(std::uint64_t saved) { *random_generator_state = saved; }
 
 }  // namespace starveling

@@ -31,7 +31,16 @@ SessionStanding episode_restart(Episode& episode)
 EpisodeStep episode_play(Episode& episode, std::string_view line)
 {
     EpisodeStep step{};
-    session_play_line(line);
+    // A step that fails (for want of memory, say) takes back what it printed,
+    // which must not open the next reply. Shortening a string allocates nothing.
+    std::string& output = active_session.output;
+    const std::size_t kept = output.size();
+    try {
+        session_play_line(line);
+    } catch (...) {
+        output.erase(kept);
+        throw;
+    }
     step.standing = session_standing();
     step.terminated = session_over();
     step.reward = step.standing.worth - episode.worth;

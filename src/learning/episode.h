@@ -29,12 +29,13 @@ struct EpisodeStep {
     bool truncated;
 };
 
+// The trade cannot fail (control/session.h), so neither can the turn's end.
 class EpisodeTurn {
 public:
     explicit EpisodeTurn(Episode& episode) : episode_(episode) { swap_active_game(episode_.game); }
     EpisodeTurn(const EpisodeTurn&) = delete;
     EpisodeTurn& operator=(const EpisodeTurn&) = delete;
-    ~EpisodeTurn() { swap_active_game(episode_.game); }
+    ~EpisodeTurn() noexcept { swap_active_game(episode_.game); }
 
 private:
     Episode& episode_;
@@ -48,7 +49,7 @@ Episode copy_episode(const Episode& episode);
 bool episode_ended(const Episode& episode);
 
 // These play the episode's game, which must have its turn. What they print is
-// left in the console.
+// left in the console; a line that fails leaves nothing of its reply there.
 // The game afresh, as a fresh process starts it.
 SessionStanding episode_restart(Episode& episode);
 // One line of a game that has not ended.

@@ -18,17 +18,17 @@ std::size_t script_pos = 0;
 
 }  // namespace
 
-void random_seed(std::uint32_t seed) { random_generator_state = random_seeded_state(seed); }
+void random_seed(std::uint32_t seed) { *random_generator_state = random_seeded_state(seed); }
 
 int random_next()
 {
     if (script_pos < script.size()) return script[script_pos++];
-    return random_advance(random_generator_state);
+    return random_advance(*random_generator_state);
 }
 
-std::uint64_t random_state() { return random_generator_state; }
+std::uint64_t random_state() { return *random_generator_state; }
 
-void random_restore(std::uint64_t saved) { random_generator_state = saved; }
+void random_restore(std::uint64_t saved) { *random_generator_state = saved; }
 
 void random_script_for_tests(std::vector<int> draws)
 {
