@@ -18,6 +18,7 @@ and exits.
 """
 
 import multiprocessing
+import multiprocessing.connection
 import os
 import pickle
 import signal
@@ -71,9 +72,14 @@ def _views(memory, n, layout):
 # --- The worker's side ------------------------------------------------------------------------
 
 def _watch_parent(parent):
-    """Ends the worker once its parent is gone, whoever else holds the pipe's other end."""
-    while os.getppid() == parent:
-        time.sleep(0.5)
+    """Ends the worker once the pool's process is gone, whoever else holds the pipe's other end."""
+    if os.getppid() == parent:
+        # Forked or spawned by that process: orphaned, the worker gets another parent.
+        while os.getppid() == parent:
+            time.sleep(0.5)
+    else:
+        # Started by a fork server: the sentinel closes when the pool's process ends.
+        multiprocessing.connection.wait([multiprocessing.parent_process().sentinel])
     os._exit(0)
 
 

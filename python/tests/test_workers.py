@@ -143,12 +143,14 @@ def test_close_stops_the_workers_and_frees_the_shared_memory(deadline):
             call()
 
 
-def test_workers_whose_parent_dies_exit(tmp_path, deadline):
+@pytest.mark.parametrize("context", [None, "spawn", "forkserver"])
+def test_workers_whose_parent_dies_exit(context, deadline):
     package = pathlib.Path(starveling.__file__).resolve().parents[1]
     script = (
         "import os, signal, starveling\n"
-        "pool = starveling.Pool(4, workers=2)\n"
+        f"pool = starveling.Pool(4, workers=2, text=True, context={context!r})\n"
         "pool.reset()\n"
+        "assert len(pool.step([7, 7, 7, 7])[0]['text']) == 4\n"
         "print(' '.join(str(p.pid) for p in pool.workers), flush=True)\n"
         "os.kill(os.getpid(), signal.SIGKILL)\n")
     run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
