@@ -292,7 +292,8 @@ class Env:
         self.observations = observations
         self.render_mode = render_mode
         # Arrays alone need no text: the game then draws none.
-        self.game = Game(binary, max_steps, world, text=observations == "text" or render_mode == "ansi")
+        text = observations == "text" or render_mode == "ansi"
+        self.game = Game(binary, max_steps, world, text=text)
         self._shown = None
 
     def reset(self, seed=None, options=None):

@@ -235,7 +235,8 @@ class WorkerPool:
         workers = starveling._count_of(workers, "workers")
         if workers > len(check):
             raise ValueError(f"workers is at most the number of games, {len(check)}")
-        self._n, self._text, self._observe, self._copy = len(check), check.text, check.observe, bool(copy)
+        self._n, self._text, self._observe = len(check), check.text, check.observe
+        self._copy = bool(copy)
         self.max_steps = check.max_steps
         self._worlds = check.worlds
         del check
@@ -251,7 +252,8 @@ class WorkerPool:
             context = multiprocessing.get_context(context)
         for number in range(workers):
             first, last = number * self._n // workers, (number + 1) * self._n // workers
-            settings = (self.max_steps, self._worlds[first:last].tolist(), self._text, self._observe)
+            worlds = self._worlds[first:last].tolist()
+            settings = (self.max_steps, worlds, self._text, self._observe)
             ours, theirs = context.Pipe()
             process = context.Process(
                 target=_serve, name=f"starveling worker {number}", daemon=True,
