@@ -176,8 +176,8 @@ void add_pool(py::module_& module)
             },
             "action_masks(self, /)\n--\n\n"
             "A bool array of n rows of len(ACTIONS): the slots each game's next step may take.\n"
-            "A game that ended on the last step shows its mask as it ended (none open once\n"
-            "over); its next step starts it afresh whatever the slot.")
+            "A game that ended on the last step shows no slot open, over or at its step\n"
+            "limit; its next step starts it afresh whatever the slot.")
         .def("game", &pool_game, py::arg("i"),
              "game(self, /, i)\n--\n\nA copy of game i, as a Game: pool.games[i] is the same.")
         .def(

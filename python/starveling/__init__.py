@@ -28,7 +28,7 @@ def _built_for():
 
 
 try:
-    from starveling._game import ACTIONS, Game, Pool
+    from starveling._game import ACTIONS, SLOT_COUNT, THING_SLOTS, Game, Pool
 except ImportError as error:
     if error.name != "starveling._game":
         raise
@@ -44,7 +44,7 @@ except ImportError as error:
         f"this interpreter (cmake -DPython_EXECUTABLE=..., or pip install with it), or run "
         f"the one it was built for", name=error.name, path=error.path) from error
 
-__all__ = ["ACTIONS", "Game", "Pool", "Env"]
+__all__ = ["ACTIONS", "SLOT_COUNT", "THING_SLOTS", "Game", "Pool", "Env"]
 
 
 class _PoolGames:

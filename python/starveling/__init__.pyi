@@ -5,8 +5,10 @@ from typing import Any, Optional, Union
 from starveling._game import ACTIONS as ACTIONS
 from starveling._game import Game as Game
 from starveling._game import Pool as Pool
+from starveling._game import SLOT_COUNT as SLOT_COUNT
+from starveling._game import THING_SLOTS as THING_SLOTS
 
-__all__ = ["ACTIONS", "Game", "Pool", "Env"]
+__all__ = ["ACTIONS", "SLOT_COUNT", "THING_SLOTS", "Game", "Pool", "Env"]
 
 class Env:
     metadata: dict[str, list[str]]

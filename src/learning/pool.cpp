@@ -22,7 +22,7 @@ void write_standing(const PoolOut& out, std::size_t i, const SessionStanding& st
 // Inside the game's turn, after it played: its mask, its observation, its text.
 void write_after(Pool& pool, const PoolOut& out, std::size_t i)
 {
-    slot_mask(pool.masks[i]);
+    episode_mask(pool.episodes[i], pool.masks[i]);
     if (out.masks != nullptr) out.masks[i] = pool.masks[i];
     if (out.observations != nullptr) observe(out.observations[i]);
     if (out.texts != nullptr) (*out.texts)[i].assign(console_peek_output());
