@@ -47,20 +47,25 @@ struct Played {
 // The reply is made straight from the output the game keeps in its turn,
 // without a copy: a str or bytes, which the garbage collector never counts,
 // decoded by surrogateescape, which Python does without calling a handler, so
-// nothing can run while it is made. The output is emptied even if the reply
-// cannot be made: it must not open the next one.
+// nothing can run while it is made. Only a failure to make it can, once it has
+// failed (Python's MemoryError may be a new object): the output is emptied
+// then too, wherever the game is by then, since it must not open the next reply.
 py::object reply_taken(Game& game)
 {
     episode_take_turn(game.episode);
-    std::string& output = active_session.output;
     struct Emptied {
-        explicit Emptied(std::string& text) : output(text) {}
+        explicit Emptied(Game& from) : game(from) {}
         Emptied(const Emptied&) = delete;
         Emptied& operator=(const Emptied&) = delete;
-        ~Emptied() { output.clear(); }
-        std::string& output;
-    } emptied(output);
-    return reply_of(game.binary, output);
+        ~Emptied()
+        {
+            SessionState& session =
+                episode_in_turn(game.episode) ? active_session : game.episode.game.session;
+            session.output.clear();
+        }
+        Game& game;
+    } emptied(game);
+    return reply_of(game.binary, active_session.output);
 }
 
 Played play_line(Game& game, std::string_view line)
@@ -429,7 +434,7 @@ PyMethodDef step_method = {"step",
 
 void add_game(py::module_& module)
 {
-    py::class_<Game, std::shared_ptr<Game>> type(module, "Game", GAME_DOC);
+    py::class_<Game, std::shared_ptr<Game>> type(module, "Game", GAME_DOC, py::dynamic_attr());
     keep_constructor(type);
     def_python_method(type, "__init__", "binary=False, max_steps=None, world=0",
                       "binary, max_steps, world", INIT_DOC, py::cpp_function(&game_start));

@@ -89,7 +89,6 @@ BAD_STATES = {
     "steps below zero": good_state(steps=-1),
     "a step limit of a str": good_state(limit="500"),
     "a step limit beyond 64 bits": good_state(limit=2**64),
-    "attributes for a plain game, which has no __dict__": good_state(attributes={"name": "x"}),
     "a slot the class lacks": good_state(attributes=(None, {"name": "x"})),
     "attributes of no shape": good_state(attributes=("a", "b")),
 }
@@ -104,6 +103,16 @@ def test_setstate_refuses_with_value_error_and_leaves_the_game_as_it_was(case):
         game.__setstate__(BAD_STATES[case])
     assert game.__getstate__() == before
     assert game.step("s")[0].endswith(b"[life:998]> ")
+
+
+def test_a_plain_game_keeps_attributes_of_its_own():
+    game = Game()
+    game.tag = ["scout"]
+    back = pickle.loads(pickle.dumps(game))
+    assert back.tag == ["scout"] and copy.deepcopy(game).tag == ["scout"]
+    fresh = Game()
+    fresh.__setstate__(good_state(attributes={"name": "x"}))
+    assert fresh.name == "x"
 
 
 def test_a_state_at_its_step_limit_is_taken():
@@ -134,7 +143,7 @@ class Slotted(Game):
 
 
 class SlottedWithDict(Slotted):
-    pass
+    """Its attributes go beside the slots, in the __dict__ every Game has."""
 
 
 COPY_WAYS = {

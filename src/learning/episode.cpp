@@ -20,6 +20,8 @@ void episode_take_turn(Episode& episode) noexcept
     in_turn = &episode;
 }
 
+bool episode_in_turn(const Episode& episode) { return in_turn == &episode; }
+
 void episode_set_aside(Episode& episode) noexcept
 {
     if (in_turn != &episode) return;
@@ -36,7 +38,8 @@ Episode copy_episode(const Episode& episode)
 
 bool episode_ended(const Episode& episode)
 {
-    const SessionState& session = in_turn == &episode ? active_session : episode.game.session;
+    const SessionState& session =
+        episode_in_turn(episode) ? active_session : episode.game.session;
     return session.over || (episode.max_steps && episode.steps >= *episode.max_steps);
 }
 

@@ -38,6 +38,7 @@ struct EpisodeStep {
 // can fail, since the trade cannot (control/session.h).
 void episode_take_turn(Episode& episode) noexcept;
 void episode_set_aside(Episode& episode) noexcept;
+bool episode_in_turn(const Episode& episode);
 
 // A turn for the length of a scope.
 class EpisodeTurn {
