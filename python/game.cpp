@@ -1,4 +1,5 @@
 // What a Game does when Python calls it: each method takes its values in, plays, and hands plain values out.
+#include <cmath>
 #include <memory>
 #include <new>
 #include <string>
@@ -12,17 +13,21 @@ namespace starveling {
 
 namespace {
 
-// Reads the game in its turn; read must make no Python object, since making
-// one may run a finalizer, or let another thread in, and either may play
-// another game.
+// Each call gives the game its turn, and takes out plain values before it
+// makes any Python object: making one may run a finalizer, or let another
+// thread in, and either may play another game, which takes the turn. The
+// one exception is the reply, below.
 template <class Read>
 auto reading(Game& game, Read read)
 {
-    EpisodeTurn turn(game.episode);
+    episode_take_turn(game.episode);
     return read();
 }
 
-bool game_over(const Game& game) { return game.episode.game.session.over; }
+bool game_over(Game& game)
+{
+    return reading(game, [] { return session_over(); });
+}
 
 // A quiet game's turn prints nothing, and its views skip their drawing.
 class Hushed {
@@ -36,19 +41,11 @@ private:
     bool was_;
 };
 
-void refuse_if_ended(const Game& game)
+void refuse_if_ended(Game& game)
 {
     if (!episode_ended(game.episode)) return;
     if (game_over(game)) throw std::runtime_error("the game is over: reset() starts a new one");
     throw std::runtime_error("the step limit is reached: reset() starts a new one");
-}
-
-// The console's output taken as a C++ value: it must not open the next reply.
-std::string output_taken()
-{
-    std::string text(console_peek_output());
-    console_clear_output();
-    return text;
 }
 
 // What a step or a start tells, as plain values.
@@ -59,27 +56,35 @@ struct Played {
     double reward = 0;
 };
 
-// The step's reply stays with the game, where the step's first Python object
-// is made from it: a str or bytes, which the garbage collector never counts.
-// It is emptied even if the reply cannot be made: it must not open the next one.
+// The reply is made straight from the output the game keeps in its turn,
+// without a copy: a str or bytes, which the garbage collector never counts,
+// decoded by surrogateescape, which Python does without calling a handler, so
+// nothing can run while it is made. Only a failure to make it can, once it has
+// failed (Python's MemoryError may be a new object): the output is emptied
+// then too, wherever the game is by then, since it must not open the next reply.
 py::object reply_taken(Game& game)
 {
-    std::string& output = game.episode.game.session.output;
+    episode_take_turn(game.episode);
     struct Emptied {
-        explicit Emptied(std::string& text) : output(text) {}
+        explicit Emptied(Game& from) : game(from) {}
         Emptied(const Emptied&) = delete;
         Emptied& operator=(const Emptied&) = delete;
-        ~Emptied() { output.clear(); }
-        std::string& output;
-    } emptied(output);
-    return reply_of(game.binary, output);
+        ~Emptied()
+        {
+            SessionState& session =
+                episode_in_turn(game.episode) ? active_session : game.episode.game.session;
+            session.output.clear();
+        }
+        Game& game;
+    } emptied(game);
+    return reply_of(game.binary, active_session.output);
 }
 
 Played play_line(Game& game, std::string_view line)
 {
+    episode_take_turn(game.episode);
     refuse_if_ended(game);
     Hushed hushed(game);
-    EpisodeTurn turn(game.episode);
     EpisodeStep step = episode_play(game.episode, line);
     return {step.standing, step.terminated, step.truncated, step.reward};
 }
@@ -87,31 +92,35 @@ Played play_line(Game& game, std::string_view line)
 // A slot plays the line it stands for now; a masked slot plays nothing.
 Played play_slot(Game& game, std::size_t slot)
 {
+    episode_take_turn(game.episode);
     refuse_if_ended(game);
-    std::optional<Played> played;
-    {
-        Hushed hushed(game);
-        EpisodeTurn turn(game.episode);
-        if (std::optional<std::string> line = slot_line(slot)) {
-            EpisodeStep step = episode_play(game.episode, *line);
-            played = Played{step.standing, step.terminated, step.truncated, step.reward};
-        }
-    }
-    if (!played)
-        throw py::value_error("slot " + std::to_string(slot) + " is masked now: action_mask()");
-    return *played;
+    std::optional<std::string> line = slot_line(slot);
+    if (!line) throw py::value_error("slot " + std::to_string(slot) + " is masked now: action_mask()");
+    return play_line(game, *line);
 }
 
+// Most steps change nothing carried, and their reward is 0: one float object
+// serves them all, as small ints are shared, and a float is immutable, so
+// nobody can tell. It spares an allocation a step, 100 of the step's 8,300
+// instructions (valgrind, bench/python_steps' script).
+py::float_ reward_of(double reward)
+{
+    static const py::handle zero = py::float_(0.0).release();
+    if (reward == 0.0 && !std::signbit(reward)) return py::reinterpret_borrow<py::float_>(zero);
+    return py::float_(reward);
+}
+
+// The reply first, while the game still has its turn.
 py::tuple stepped_tuple(Game& game, const Played& played)
 {
     py::object reply = reply_taken(game);
-    return py::make_tuple(reply, played.reward, played.terminated, played.truncated,
+    return py::make_tuple(reply, reward_of(played.reward), played.terminated, played.truncated,
                           info_of(played.standing, played.terminated));
 }
 
 py::tuple game_step(py::handle self, py::handle action)
 {
-    Game& game = made<Game>(self);
+    Game& game = made_quickly<Game>(self);
     if (PyUnicode_Check(action.ptr()) || PyBytes_Check(action.ptr())) {
         Line line = line_of(action, "an action");
         return stepped_tuple(game, play_line(game, line.text));
@@ -122,19 +131,13 @@ py::tuple game_step(py::handle self, py::handle action)
     return stepped_tuple(game, play_slot(game, slot_of(action)));
 }
 
-struct Started {
-    std::string text;
-    SessionStanding standing;
-    bool over;
-};
-
-Started start(Game& game)
+// The game afresh; its start-up text waits in its output for the first reply.
+Played start(Game& game)
 {
     Hushed hushed(game);
-    EpisodeTurn turn(game.episode);
+    episode_take_turn(game.episode);
     SessionStanding standing = episode_restart(game.episode);
-    std::string text = output_taken();
-    return {std::move(text), standing, session_over()};
+    return {standing, session_over(), false, 0};
 }
 
 void game_start(py::handle self, py::handle binary, py::handle max_steps, py::handle world,
@@ -146,15 +149,16 @@ void game_start(py::handle self, py::handle binary, py::handle max_steps, py::ha
     game->episode.max_steps = step_limit_of(max_steps);
     game->episode.world = world_of(world);
     start(*game);
+    reading(*game, [] { console_clear_output(); });
     install(self, std::move(game));
 }
 
 py::tuple game_reset(py::handle self)
 {
     Game& game = made<Game>(self);
-    Started started = start(game);
-    return py::make_tuple(reply_of(game.binary, started.text),
-                          info_of(started.standing, started.over));
+    Played started = start(game);
+    py::object reply = reply_taken(game);
+    return py::make_tuple(reply, info_of(started.standing, started.terminated));
 }
 
 py::object game_end(py::handle self)
@@ -162,11 +166,8 @@ py::object game_end(py::handle self)
     Game& game = made<Game>(self);
     if (game_over(game)) throw std::runtime_error("the game is over: reset() starts a new one");
     Hushed hushed(game);
-    std::string text = reading(game, [] {
-        session_end_input();
-        return output_taken();
-    });
-    return reply_of(game.binary, text);
+    reading(game, [] { session_end_input(); });
+    return reply_taken(game);
 }
 
 std::shared_ptr<Game> copy_of(const Episode& episode, bool binary, bool text = true)
@@ -180,7 +181,8 @@ std::shared_ptr<Game> copy_of(const Episode& episode, bool binary, bool text = t
 
 py::object game_clone(py::handle self, py::handle memo)
 {
-    const Game& game = made<Game>(self);
+    Game& game = made<Game>(self);
+    episode_set_aside(game.episode);
     py::object other = object_like(self, copy_of(game.episode, game.binary, game.text));
     if (!memo.is_none()) memo[py::int_(reinterpret_cast<std::uintptr_t>(self.ptr()))] = other;
     copy_attributes(self, other, memo);
@@ -192,13 +194,26 @@ py::object game_clone(py::handle self, py::handle memo)
 // whose pickle alone has a sixth field, so that every other pickle stays as it was.
 py::tuple game_state(py::handle self)
 {
-    const Game& game = made<Game>(self);
+    Game& game = made<Game>(self);
+    episode_set_aside(game.episode);
     py::bytes bytes(saved_game_bytes(game.episode.game));
     py::tuple state = py::make_tuple(game.binary, bytes, step_limit_object(game.episode.max_steps),
                                      game.episode.steps, attributes_of(self));
     if (game.text) return state;
     return py::reinterpret_steal<py::tuple>(
         PySequence_Concat(state.ptr(), py::make_tuple(false).ptr()));
+}
+
+// The steps taken: an int from 0 to the step limit, which a game at its limit has reached.
+std::int64_t steps_of(py::handle value, const std::optional<std::int64_t>& limit,
+                      const char* refusal)
+{
+    const std::string why = std::string(refusal) + ": a count of steps taken that no game has";
+    if (!PyLong_Check(value.ptr()) || PyBool_Check(value.ptr())) throw py::value_error(why);
+    int overflow = 0;
+    long long steps = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+    if (overflow != 0 || steps < 0 || (limit && steps > *limit)) throw py::value_error(why);
+    return steps;
 }
 
 void game_set_state(py::handle self, py::handle state)
@@ -210,18 +225,22 @@ void game_set_state(py::handle self, py::handle state)
     if (!PyBool_Check(items[0].ptr()) || !PyBytes_Check(items[1].ptr()) ||
         !PyLong_Check(items[3].ptr()) || (fields == 6 && items[5].ptr() != Py_False))
         throw py::value_error(refusal);
-    check_attributes(items[4], refusal);
+    check_attributes(self, items[4], refusal);
     auto game = std::make_shared<Game>();
     game->binary = items[0].ptr() == Py_True;
     game->text = fields == 5;
-    game->episode.max_steps = step_limit_of(items[2]);
-    game->episode.steps = items[3].cast<std::int64_t>();
-    if (game->episode.steps < 0) throw py::value_error(refusal);
+    try {
+        game->episode.max_steps = step_limit_of(items[2]);
+    } catch (const py::builtin_exception&) {
+        throw py::value_error(std::string(refusal) + ": a step limit that is none");
+    }
+    game->episode.steps = steps_of(items[3], game->episode.max_steps, refusal);
     SavedGameRead read = saved_game_from_bytes(std::string_view(items[1].cast<py::bytes>()));
     if (!read.game)
         throw py::value_error("not a pickled starveling game: " + std::string(read.refusal));
     game->episode.game = std::move(*read.game);
     reading(*game, [&] { episode_adopted(game->episode); });
+    episode_set_aside(game->episode);
     install(self, std::move(game));
     restore_attributes(self, items[4]);
 }
@@ -250,7 +269,7 @@ const char* const SET_STATE_DOC =
     "anything else raises ValueError and leaves the game as it was.";
 
 const char* const STEP_DOC =
-    "step(self, /, action)\n--\n\n"
+    "step($self, /, action)\n--\n\n"
     "step(action) -> (observation, reward, terminated, truncated, info)\n\n"
     "Plays one command line (str or bytes, without its line feed), or the line a slot\n"
     "of ACTIONS stands for now. The observation runs through the next prompt, or\n"
@@ -314,7 +333,8 @@ void def_reading_methods(py::class_<Game, std::shared_ptr<Game>>& type)
     type.def(
             "valid_actions",
             [](py::handle self) {
-                return texts_of(reading(made<Game>(self), [] { return session_actions(); }));
+                Game& game = made<Game>(self);
+                return texts_of(reading(game, [&] { return episode_actions(game.episode); }));
             },
             "valid_actions(self, /)\n--\n\n"
             "valid_actions() -> list[str]: one command line for each distinct thing the\n"
@@ -323,9 +343,10 @@ void def_reading_methods(py::class_<Game, std::shared_ptr<Game>>& type)
         .def(
             "action_mask",
             [](py::handle self) {
-                SlotMask mask = reading(made<Game>(self), [] {
+                Game& game = made<Game>(self);
+                SlotMask mask = reading(game, [&] {
                     SlotMask read;
-                    slot_mask(read);
+                    episode_mask(game.episode, read);
                     return read;
                 });
                 return mask_array(&mask, 1, false);
@@ -337,8 +358,10 @@ void def_reading_methods(py::class_<Game, std::shared_ptr<Game>>& type)
             "action_line",
             [](py::handle self, py::handle given) {
                 std::size_t slot = slot_of(given);
-                std::optional<std::string> line =
-                    reading(made<Game>(self), [&] { return slot_line(slot); });
+                Game& game = made<Game>(self);
+                std::optional<std::string> line = reading(game, [&] {
+                    return episode_ended(game.episode) ? std::nullopt : slot_line(slot);
+                });
                 if (!line) throw py::value_error("slot " + std::to_string(slot) + " is masked now");
                 return text_of(*line);
             },
@@ -404,6 +427,39 @@ py::object game_object(const Episode& episode, bool binary)
     return py::cast(copy_of(episode, binary));
 }
 
+namespace {
+
+// step is the call a learning loop makes millions of times: through the
+// interpreter's vector call rather than pybind11's dispatch, which costs 150 ns
+// a call, the text step of bench/python_steps went from 1.37 M to 1.72 M steps/s.
+// Python's errors for what it throws are what pybind11 would raise.
+PyObject* step_call(PyObject* self, PyObject* const* args, Py_ssize_t count, PyObject* names)
+{
+    try {
+        Py_ssize_t keywords = names == nullptr ? 0 : PyTuple_GET_SIZE(names);
+        bool by_name = keywords == 1 &&
+                       PyUnicode_CompareWithASCIIString(PyTuple_GET_ITEM(names, 0), "action") == 0;
+        if (count + keywords != 1 || (keywords == 1 && !by_name))
+            throw py::type_error("step() takes one argument, the action");
+        return game_step(self, args[0]).release().ptr();
+    } catch (py::error_already_set& error) {
+        error.restore();
+    } catch (py::builtin_exception& error) {
+        error.set_error();
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (const std::exception& error) {
+        PyErr_SetString(PyExc_RuntimeError, error.what());
+    }
+    return nullptr;
+}
+
+PyMethodDef step_method = {"step",
+                           reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&step_call)),
+                           METH_FASTCALL | METH_KEYWORDS, STEP_DOC};
+
+}  // namespace
+
 void add_game(py::module_& module)
 {
     py::class_<Game, std::shared_ptr<Game>> type(module, "Game", GAME_DOC, py::dynamic_attr());
@@ -416,7 +472,6 @@ void add_game(py::module_& module)
              "reset(self, /)\n--\n\n"
              "reset() -> (observation, info): the game afresh; the observation is the\n"
              "start-up text through the first prompt. The step limit counts from here.")
-        .def("step", &game_step, py::arg("action"), STEP_DOC)
         .def("end", &game_end,
              "end(self, /)\n--\n\n"
              "end() -> observation: the input ends, as at end of file: the final report.\n"
@@ -424,6 +479,9 @@ void add_game(py::module_& module)
     def_properties(type);
     def_reading_methods(type);
     def_copies(type);
+    auto* game_type = reinterpret_cast<PyTypeObject*>(type.ptr());
+    py::setattr(type, "step",
+                py::reinterpret_steal<py::object>(PyDescr_NewMethod(game_type, &step_method)));
 }
 
 }  // namespace starveling

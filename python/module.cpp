@@ -27,6 +27,9 @@ PYBIND11_MODULE(_game, module)
     for (std::size_t slot = 0; slot < SLOT_COUNT; ++slot) actions.append(text_of(slot_name(slot)));
     module.attr("ACTIONS") = py::tuple(actions);
     module.attr("OBSERVATION") = observation_fields();
+    // The bounds of the action space, for a program that sizes its arrays by them.
+    module.attr("SLOT_COUNT") = SLOT_COUNT;
+    module.attr("THING_SLOTS") = SLOT_THINGS;
     add_game(module);
     add_pool(module);
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "learning/episode.h"
@@ -21,13 +22,29 @@ namespace py = pybind11;
 namespace starveling {
 
 // A game that is not being played waits in its episode; a call gives it its
-// turn at the game's process-wide objects first (game.cpp says how long).
+// turn at the game's process-wide objects, which it keeps after the call
+// until another game takes its turn.
 struct Game {
     static constexpr const char* NAME = "Game";
     Episode episode;
     bool binary = false;
     // A quiet game draws no text: its replies are empty, for programs that read arrays.
     bool text = true;
+
+    Game() = default;
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+    // An episode must not move or end in its turn: both are set aside first.
+    Game& operator=(Game&& other) noexcept
+    {
+        episode_set_aside(episode);
+        episode_set_aside(other.episode);
+        episode = std::move(other.episode);
+        binary = other.binary;
+        text = other.text;
+        return *this;
+    }
+    ~Game() { episode_set_aside(episode); }
 };
 
 // --- The object protocol (protocol.cpp): made, copied and pickled, for every class alike -------
@@ -60,6 +77,22 @@ T& made(py::handle self)
     } catch (const py::cast_error&) {
         refuse_as_unmade(T::NAME);
     }
+}
+
+// made() for the one call a learning loop makes millions of times, step:
+// pybind11's public cast looks the class up by name on every call, which cost
+// the text step of bench/python_steps 45 ns of its 530 (1.72 M steps/s against
+// 1.87 M read so); here the class is looked up once, and the object's own
+// record of its value is read, through pybind11's internals.
+template <class T>
+T& made_quickly(py::handle self)
+{
+    static const py::detail::type_info* const info = py::detail::get_type_info(typeid(T));
+    if (!PyObject_TypeCheck(self.ptr(), info->type)) refuse_as_another(T::NAME, self);
+    py::detail::value_and_holder holder =
+        reinterpret_cast<py::detail::instance*>(self.ptr())->get_value_and_holder(info, true);
+    if (!holder.holder_constructed()) refuse_as_unmade(T::NAME);
+    return *holder.value_ptr<T>();
 }
 
 // The class's own constructor, the one way a value gets into an object: kept
@@ -107,7 +140,7 @@ py::object object_like(py::handle self, std::shared_ptr<T> value)
 py::object attributes_of(py::handle self);
 void restore_attributes(py::handle self, py::handle attributes);
 // Checks the pickled form before anything is changed: raises ValueError with refusal.
-void check_attributes(py::handle attributes, const char* refusal);
+void check_attributes(py::handle self, py::handle attributes, const char* refusal);
 // For copy.copy (memo None) and copy.deepcopy: from's attributes onto to.
 void copy_attributes(py::handle from, py::handle to, py::handle memo);
 // For pickle: self's class made afresh by __new__, then given state by __setstate__.

@@ -176,14 +176,11 @@ std::size_t game_index(const PoolObject& self, py::ssize_t i)
     return static_cast<std::size_t>(i);
 }
 
-// A game never started is no game a console plays: there is none to give.
 py::object pool_game(py::handle object, py::ssize_t i)
 {
     PoolObject& self = made<PoolObject>(object);
     std::size_t index = game_index(self, i);
-    if (!self.pool.started[index])
-        throw std::runtime_error("game " + std::to_string(index) +
-                                 " was never started: reset() starts it");
+    if (!self.pool.started[index]) return game_object(pool_fresh_game(self.pool, index), false);
     return game_object(self.pool.episodes[index], false);
 }
 
@@ -191,7 +188,10 @@ void pool_set_game(py::handle object, py::ssize_t i, py::handle game)
 {
     PoolObject& self = made<PoolObject>(object);
     std::size_t index = game_index(self, i);
-    pool_put(self.pool, index, copy_episode(made<Game>(game).episode));
+    Game& given = made<Game>(game);
+    // A game keeps its turn after its calls; it is copied from its own record.
+    episode_set_aside(given.episode);
+    pool_put(self.pool, index, copy_episode(given.episode));
 }
 
 py::object pool_worlds(py::handle object)
@@ -259,8 +259,8 @@ void add_pool(py::module_& module)
             },
             "action_masks(self, /)\n--\n\n"
             "A bool array of n rows of len(ACTIONS): the slots each game's next step may take.\n"
-            "A game that ended on the last step shows its mask as it ended (none open once\n"
-            "over); its next step starts it afresh whatever the slot.")
+            "A game that ended on the last step shows no slot open, over or at its step\n"
+            "limit; its next step starts it afresh whatever the slot.")
         .def("game", &pool_game, py::arg("i"),
              "game(self, /, i)\n--\n\nA copy of game i, as a Game: pool.games[i] is the same.")
         .def("set_game", &pool_set_game, py::arg("i"), py::arg("game"),

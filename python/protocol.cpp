@@ -52,14 +52,28 @@ py::object attributes_of(py::handle self)
     return py::make_tuple(dict, slots);
 }
 
-void check_attributes(py::handle attributes, const char* refusal)
+// Whatever restore_attributes would fail on is refused before anything changes:
+// a __dict__ for an object without one, a slot its class does not have.
+void check_attributes(py::handle self, py::handle attributes, const char* refusal)
 {
-    if (attributes.is_none() || PyDict_Check(attributes.ptr())) return;
+    if (attributes.is_none()) return;
+    py::object dict = py::reinterpret_borrow<py::object>(attributes);
+    py::object slots = py::none();
     if (PyTuple_Check(attributes.ptr()) && PyTuple_GET_SIZE(attributes.ptr()) == 2) {
-        py::tuple pair = py::reinterpret_borrow<py::tuple>(attributes);
-        if ((pair[0].is_none() || PyDict_Check(pair[0].ptr())) && PyDict_Check(pair[1].ptr())) return;
+        dict = py::reinterpret_borrow<py::tuple>(attributes)[0];
+        slots = py::reinterpret_borrow<py::tuple>(attributes)[1];
+        if (!PyDict_Check(slots.ptr())) throw py::value_error(refusal);
     }
-    throw py::value_error(refusal);
+    if (!dict.is_none()) {
+        if (!PyDict_Check(dict.ptr())) throw py::value_error(refusal);
+        if (PyDict_GET_SIZE(dict.ptr()) != 0 && !py::hasattr(self, "__dict__"))
+            throw py::value_error(std::string(refusal) + ": attributes for an object without a __dict__");
+    }
+    if (slots.is_none()) return;
+    py::list names = slot_names(self);
+    for (auto [name, value] : py::reinterpret_borrow<py::dict>(slots))
+        if (!names.contains(name))
+            throw py::value_error(std::string(refusal) + ": a slot its class does not have");
 }
 
 void restore_attributes(py::handle self, py::handle attributes)

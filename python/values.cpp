@@ -181,11 +181,14 @@ py::dict info_of(const SessionStanding& standing, bool over)
 {
     static const Keys* const keys = new Keys;  // lives as long as the interpreter
     py::dict info;
-    info[keys->life] = py::int_(standing.life);
-    info[keys->x] = py::int_(standing.x);
-    info[keys->y] = py::int_(standing.y);
-    info[keys->worth] = py::float_(standing.worth);
-    if (over) info[keys->survived] = py::bool_(standing.survives);
+    auto put = [&](const py::str& key, py::object value) {
+        if (PyDict_SetItem(info.ptr(), key.ptr(), value.ptr()) != 0) throw py::error_already_set();
+    };
+    put(keys->life, py::int_(standing.life));
+    put(keys->x, py::int_(standing.x));
+    put(keys->y, py::int_(standing.y));
+    put(keys->worth, py::float_(standing.worth));
+    if (over) put(keys->survived, py::bool_(standing.survives));
     return info;
 }
 

@@ -33,7 +33,7 @@ def _built_for():
 
 
 try:
-    from starveling._game import ACTIONS, Game, Pool
+    from starveling._game import ACTIONS, SLOT_COUNT, THING_SLOTS, Game, Pool
     from starveling._game import OBSERVATION as _OBSERVATION
 except ImportError as error:
     if error.name != "starveling._game":
@@ -51,7 +51,8 @@ except ImportError as error:
         f"the one it was built for", name=error.name, path=error.path) from error
 
 
-__all__ = ["ACTIONS", "OBSERVATION", "AutoresetMode", "Field", "Game", "Pool", "Env"]
+__all__ = ["ACTIONS", "SLOT_COUNT", "THING_SLOTS", "OBSERVATION", "AutoresetMode", "Field", "Game",
+           "Pool", "Env"]
 
 
 Field = collections.namedtuple("Field", "shape dtype low high")

@@ -9,8 +9,11 @@ import numpy.typing as npt
 from starveling._game import ACTIONS as ACTIONS
 from starveling._game import Game as Game
 from starveling._game import Pool as Pool
+from starveling._game import SLOT_COUNT as SLOT_COUNT
+from starveling._game import THING_SLOTS as THING_SLOTS
 
-__all__ = ["ACTIONS", "OBSERVATION", "AutoresetMode", "Field", "Game", "Pool", "Env"]
+__all__ = ["ACTIONS", "SLOT_COUNT", "THING_SLOTS", "OBSERVATION", "AutoresetMode", "Field", "Game",
+           "Pool", "Env"]
 
 class Field(NamedTuple):
     shape: tuple[int, ...]

@@ -10,8 +10,10 @@ Info = dict[str, Any]
 Arrays = dict[str, Any]
 
 # The slots of the fixed action space: the four steps, open, get all, drop all, l, i,
-# quit, then "get #j" and "drop #j" for j below 16.
+# quit, then "get #j" and "drop #j" for j below THING_SLOTS; SLOT_COUNT of them.
 ACTIONS: tuple[str, ...]
+SLOT_COUNT: int
+THING_SLOTS: int
 # Each array of observe(): (shape for one game, numpy dtype's name, least value, most value).
 OBSERVATION: dict[str, tuple[tuple[int, ...], str, Any, Any]]
 

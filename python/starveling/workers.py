@@ -352,9 +352,6 @@ class WorkerPool:
     def game(self, i):
         """A copy of game i, as a Game: pool.games[i] is the same."""
         worker, local = self._owner(i)
-        index = worker.first + local
-        if not self._started[index]:
-            raise RuntimeError(f"game {index} was never started: reset() starts it")
         return self._ask(worker, ("game", local))
 
     @property

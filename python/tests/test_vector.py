@@ -50,12 +50,14 @@ def pickled(game):
 # --- Before the first reset ---------------------------------------------------------------------
 
 @pytest.mark.parametrize("workers", [1, 2])
-def test_a_pool_never_reset_refuses_to_step_and_to_show_its_games(workers):
-    with starveling.Pool(3, workers=workers) as pool:
+def test_a_pool_never_reset_refuses_to_step_and_shows_the_games_reset_would_start(workers):
+    with starveling.Pool(3, max_steps=7, worlds=[0, 4, 0], workers=workers) as pool:
         with pytest.raises(RuntimeError, match="game 0 was never started"):
             pool.step([LOOK] * 3)
-        with pytest.raises(RuntimeError, match="game 1 was never started"):
-            pool.games[1]
+        fresh = starveling.Game(max_steps=7, world=4)
+        unstarted = pool.games[1]
+        assert pickled(unstarted) == pickled(fresh)
+        assert unstarted.step("n") == fresh.step("n")
         pool.reset(options={"reset_mask": np.array([True, False, True])})
         with pytest.raises(RuntimeError, match="game 1 was never started"):
             pool.step([LOOK] * 3)

@@ -23,7 +23,7 @@ void write_standing(const PoolOut& out, std::size_t i, const SessionStanding& st
 // Inside the game's turn, after it played: its mask, its observation, its text.
 void write_after(Pool& pool, const PoolOut& out, std::size_t i)
 {
-    slot_mask(pool.masks[i]);
+    episode_mask(pool.episodes[i], pool.masks[i]);
     if (out.masks != nullptr) out.masks[i] = pool.masks[i];
     if (out.observations != nullptr) observe(out.observations[i]);
     if (out.texts != nullptr) (*out.texts)[i].assign(console_peek_output());
@@ -155,6 +155,19 @@ void pool_put(Pool& pool, std::size_t i, Episode episode)
     }
     pool.ended[i] = episode_ended(pool.episodes[i]);
     pool.started[i] = true;
+}
+
+Episode pool_fresh_game(const Pool& pool, std::size_t i)
+{
+    Episode fresh;
+    fresh.max_steps = pool.episodes[i].max_steps;
+    fresh.world = pool.episodes[i].world;
+    {
+        Quiet quiet(true);
+        EpisodeTurn turn(fresh);
+        episode_restart(fresh);
+    }
+    return fresh;
 }
 
 void pool_step(Pool& pool, const std::int64_t* slots, const PoolOut& out)

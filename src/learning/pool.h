@@ -56,5 +56,8 @@ void pool_reset_chosen(Pool& pool, const std::vector<bool>& chosen, const std::u
 // Game i becomes the episode given, which goes on from where it is: ended if
 // it is over or at its limit, so that the next step starts it afresh.
 void pool_put(Pool& pool, std::size_t i, Episode episode);
+// The game a reset would start as game i: what a game never started stands
+// for, since it is none a console plays.
+Episode pool_fresh_game(const Pool& pool, std::size_t i);
 
 }  // namespace starveling
