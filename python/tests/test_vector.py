@@ -237,12 +237,15 @@ def test_a_pickled_pool_goes_on_as_the_pool_would(workers):
     assert copy.worlds.tolist() == pool.worlds.tolist() and copy.max_steps == 5
     assert [pickled(g) for g in copy.games] == [pickled(g) for g in pool.games]
     assert np.array_equal(copy.action_masks(), pool.action_masks())
+    # The games it held, played one by one as the pool plays them, autoresets and all.
+    games = list(pool.games)
     for _ in range(8):
         slots = random_slots(rng, pool.action_masks())
         ours, theirs = pool.step(slots), copy.step(slots)
-        assert ours[0]["text"] == theirs[0]["text"]
-        for a, b in zip(ours[1:4], theirs[1:4]):
-            assert np.array_equal(a, b)
+        singles = [mirror_step(game, slot) for game, slot in zip(games, slots)]
+        assert ours[0]["text"] == theirs[0]["text"] == [single[0] for single in singles]
+        for a, b, column in zip(ours[1:4], theirs[1:4], list(zip(*singles))[1:4]):
+            assert np.array_equal(a, b) and a.tolist() == list(column)
     pool.close()
     copy.close()
 
