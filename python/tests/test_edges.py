@@ -43,6 +43,9 @@ REFUSED = {
     "a negative slot": (lambda: Game().step(-1), ValueError, r"slot -1 is out of range: 0 to 41"),
     "the slot after the last": (lambda: Game().action_line(42), ValueError,
                                 r"slot 42 is out of range: 0 to 41"),
+    "a pool's slot after the last": (
+        lambda: (lambda p: (p.reset(), p.step(np.array([0, 42]))))(Pool(2)), ValueError,
+        r"game 1: slot 42 is out of range: 0 to 41"),
     "True as a slot": (lambda: Game().step(True), TypeError, "not bool"),
     "numpy's True as a slot": (lambda: Game().step(np.True_), TypeError, "not numpy.bool"),
     "numpy's True as a slot to name": (lambda: Game().action_line(np.True_), TypeError,
