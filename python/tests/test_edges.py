@@ -174,3 +174,20 @@ def test_a_subclass_keeps_its_slots_through_every_copy(how, cls):
     assert (duplicate.seen is game.seen) == (how in ("clone", "copy.copy"))
     if cls is SlottedWithDict:
         assert duplicate.extra == 3
+
+
+class Private(Game):
+    __slots__ = "__secret"
+
+    def hide(self, value):
+        self.__secret = value
+
+    def reveal(self):
+        return self.__secret
+
+
+@pytest.mark.parametrize("how", COPY_WAYS)
+def test_a_private_slot_goes_with_the_copy_under_its_mangled_name(how):
+    game = Private()
+    game.hide("map")
+    assert COPY_WAYS[how](game).reveal() == "map"
