@@ -20,10 +20,26 @@ void refuse_as_unmade(const char* name)
 
 namespace {
 
-// The names of a subclass's __slots__, as object.__reduce_ex__ finds them.
+// The attribute names of the __slots__ of self's class and its bases: a name
+// with two leading underscores and fewer trailing is its class's own, mangled.
 py::list slot_names(py::handle self)
 {
-    return py::module_::import("copyreg").attr("_slotnames")(py::type::handle_of(self));
+    py::list names;
+    for (py::handle cls : py::type::handle_of(self).attr("__mro__")) {
+        py::object slots = cls.attr("__dict__").attr("get")("__slots__");
+        if (slots.is_none()) continue;
+        if (py::isinstance<py::str>(slots)) slots = py::make_tuple(slots);
+        for (py::handle slot : slots) {
+            auto name = py::str(slot).cast<std::string>();
+            if (name == "__dict__" || name == "__weakref__") continue;
+            auto owner = py::str(cls.attr("__name__")).cast<std::string>();
+            std::size_t stem = owner.find_first_not_of('_');
+            if (name.starts_with("__") && !name.ends_with("__") && stem != std::string::npos)
+                name = "_" + owner.substr(stem) + name;
+            names.append(py::str(name));
+        }
+    }
+    return names;
 }
 
 py::object own_dict(py::handle self)

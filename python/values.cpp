@@ -90,8 +90,7 @@ std::size_t slot_of(py::handle value)
         throw py::type_error(std::string("a slot is an int, not ") + Py_TYPE(value.ptr())->tp_name);
     std::optional<long long> slot = integer_of(value);
     if (!slot || *slot < 0 || *slot >= static_cast<long long>(SLOT_COUNT))
-        throw py::value_error("slot " + repr_of(value) + " is out of range: 0 to " +
-                              std::to_string(SLOT_COUNT - 1));
+        throw py::value_error(slot_out_of_range(repr_of(value)));
     return static_cast<std::size_t>(*slot);
 }
 

@@ -43,6 +43,9 @@ REFUSED = {
     "a negative slot": (lambda: Game().step(-1), ValueError, r"slot -1 is out of range: 0 to 41"),
     "the slot after the last": (lambda: Game().action_line(42), ValueError,
                                 r"slot 42 is out of range: 0 to 41"),
+    "a pool's slot after the last": (
+        lambda: (lambda p: (p.reset(), p.step(np.array([0, 42]))))(Pool(2)), ValueError,
+        r"game 1: slot 42 is out of range: 0 to 41"),
     "True as a slot": (lambda: Game().step(True), TypeError, "not bool"),
     "numpy's True as a slot": (lambda: Game().step(np.True_), TypeError, "not numpy.bool"),
     "numpy's True as a slot to name": (lambda: Game().action_line(np.True_), TypeError,
@@ -171,3 +174,20 @@ def test_a_subclass_keeps_its_slots_through_every_copy(how, cls):
     assert (duplicate.seen is game.seen) == (how in ("clone", "copy.copy"))
     if cls is SlottedWithDict:
         assert duplicate.extra == 3
+
+
+class Private(Game):
+    __slots__ = "__secret"
+
+    def hide(self, value):
+        self.__secret = value
+
+    def reveal(self):
+        return self.__secret
+
+
+@pytest.mark.parametrize("how", COPY_WAYS)
+def test_a_private_slot_goes_with_the_copy_under_its_mangled_name(how):
+    game = Private()
+    game.hide("map")
+    assert COPY_WAYS[how](game).reveal() == "map"

@@ -73,8 +73,8 @@ void check_slots(const Pool& pool, const std::int64_t* slots)
         if (pool.ended[i]) continue;
         std::int64_t slot = slots[i];
         if (slot < 0 || slot >= static_cast<std::int64_t>(SLOT_COUNT))
-            throw std::invalid_argument("game " + std::to_string(i) + ": slot " +
-                                        std::to_string(slot) + " is out of range");
+            throw std::invalid_argument("game " + std::to_string(i) + ": " +
+                                        slot_out_of_range(std::to_string(slot)));
         if (!pool.masks[i][static_cast<std::size_t>(slot)])
             throw std::invalid_argument("game " + std::to_string(i) + ": slot " +
                                         std::to_string(slot) + " is masked now");
