@@ -426,7 +426,9 @@ class WorkerPool:
         refused = ~self._ended & (outside | ~allowed)
         if refused.any():
             i = int(numpy.flatnonzero(refused)[0])
-            why = "is out of range" if outside[i] else "is masked now"
+            # As the compiled pool words it: the differential test holds the two alike.
+            why = (f"is out of range: 0 to {_game.SLOT_COUNT - 1}" if outside[i]
+                   else "is masked now")
             raise ValueError(f"game {i}: slot {slots[i]} {why}")
         return slots
 
