@@ -171,8 +171,12 @@ class _Worker:
                 f"{self.last - 1})")
 
 
-def _shut_down(workers, memory):
+def _shut_down(workers, memory, owner):
     """Stops the workers and frees the shared block: at close(), and when the pool is lost."""
+    if os.getpid() != owner:
+        # A copy of the pool in a process forked from its own, exiting: the
+        # workers and the block are the pool's process's to stop and free.
+        return
     for worker in workers:
         try:
             worker.conn.send_bytes(b"q")
@@ -247,7 +251,8 @@ class WorkerPool:
         self._ended = numpy.ones(self._n, bool)
         self._pending = False
         self._workers = []
-        self._finalizer = weakref.finalize(self, _shut_down, self._workers, self._memory)
+        self._finalizer = weakref.finalize(self, _shut_down, self._workers, self._memory,
+                                           os.getpid())
         if context is None or isinstance(context, str):
             context = multiprocessing.get_context(context)
         for number in range(workers):

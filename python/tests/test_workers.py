@@ -170,6 +170,18 @@ def test_workers_whose_parent_dies_exit(context, deadline):
         time.sleep(0.05)
 
 
+def test_a_forked_copy_of_the_program_leaves_the_pool_to_its_own_process(deadline):
+    with starveling.Pool(4, workers=2) as pool:
+        pool.reset()
+        child = os.fork()
+        if child == 0:
+            # What the copy's exit runs of the pool: its finalizer, as atexit would.
+            pool._finalizer()
+            os._exit(0)
+        os.waitpid(child, 0)
+        assert pool.step([LOOK] * 4)[4]["life"].tolist() == [1000] * 4
+
+
 def test_copy_false_gives_views_that_the_next_step_overwrites(deadline):
     with starveling.Pool(4, workers=2, copy=False) as pool, \
             starveling.Pool(4, workers=2) as copied:
