@@ -15,8 +15,12 @@ namespace {
 
 std::vector<int> script;
 std::size_t script_pos = 0;
+std::uint64_t own_state = 0;
+std::uint64_t* random_generator_state = &own_state;
 
 }  // namespace
+
+void random_keep_state_in(std::uint64_t& state) { random_generator_state = &state; }
 
 void random_seed(std::uint32_t seed) { *random_generator_state = random_seeded_state(seed); }
 
