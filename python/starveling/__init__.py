@@ -183,6 +183,14 @@ def _pool_new(cls, *args, **kwargs):
     return _plain_new(cls)
 
 
+def _pool_arguments(cls, n, max_steps=None, world=0, text=False, observe=True, workers=1,
+                    worlds=None, copy=True, context=None):
+    """What Pool takes, as inspect.signature reads it through Pool.__new__."""
+
+
+_pool_new.__wrapped__ = _pool_arguments
+
+
 def _pool_reset(self, seed=None, options=None):
     """reset(seed=None, options=None) -> (observations, info): every game afresh, or with
     options={"reset_mask": mask} only the games where mask is True, the others left as

@@ -2,12 +2,14 @@
 chosen worlds, refusals before reset, pickles and games put in, Env's arrays and render,
 quiet games, and the observation's description."""
 
+import inspect
 import pickle
 
 import numpy as np
 import pytest
 
 import starveling
+import starveling.workers
 from conftest import GAME_NAMES, recorded_lines
 
 ACTIONS = starveling.ACTIONS
@@ -179,6 +181,15 @@ def test_a_seed_changes_nothing_and_unknown_options_are_ignored():
 
 
 # --- Gymnasium's names ---------------------------------------------------------------------------
+
+def test_a_pool_reads_the_same_arguments_in_one_process_and_over_workers():
+    names = ["n", "max_steps", "world", "text", "observe", "workers", "worlds", "copy", "context"]
+    assert list(inspect.signature(starveling.Pool).parameters) == names
+    assert list(inspect.signature(starveling.workers.WorkerPool).parameters) == names
+    # What only workers use changes nothing in one process.
+    pool = starveling.Pool(2, copy=False, context="spawn")
+    assert type(pool) is starveling.Pool and len(pool.reset()[1]["life"]) == 2
+
 
 @pytest.mark.parametrize("workers", [1, 3])
 def test_a_pool_says_how_it_resets_and_takes_async_steps_in_order(workers):
