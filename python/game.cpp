@@ -248,10 +248,10 @@ void game_set_state(py::handle self, py::handle state)
 // --- Docstrings: the first line is the signature that inspect.signature reads ----------------
 
 const char* const GAME_DOC =
-    "Game(binary=False, max_steps=None, world=0, text=True): a new game, as a fresh process starts\n"
-    "it; any number may exist at once, each apart from the others. world 0 is the\n"
-    "maze the console program plays; any other number, up to 2**32 - 1, is another maze\n"
-    "with the same rules, the same for the same number everywhere.\n\n"
+    "Game(binary=False, max_steps=None, world=0, text=True): a new game, as a fresh\n"
+    "process starts it; any number may exist at once, each apart from the others. world\n"
+    "0 is the maze the console program plays; any other number, up to 2**32 - 1, is\n"
+    "another maze with the same rules, the same for the same number everywhere.\n\n"
     "Observations are what the console program prints: str (UTF-8, undecodable bytes\n"
     "kept by surrogateescape) or, with binary=True, bytes. Actions may be str or bytes\n"
     "either way. With max_steps, the step that reaches that many steps since the start\n"
