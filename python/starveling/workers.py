@@ -306,11 +306,13 @@ class WorkerPool:
         in options["worlds"]. seed changes nothing: the maze is drawn from no seed."""
         chosen, worlds = starveling._reset_arguments(self._n, seed, options)
         self._refuse_pending()
+        messages = []
         for worker in self._live():
             rows = slice(worker.first, worker.last)
             request = ("reset", (None if chosen is None else chosen[rows],
                                  None if worlds is None else worlds[rows]))
-            worker.conn.send_bytes(pickle.dumps(request, pickle.HIGHEST_PROTOCOL))
+            messages.append(pickle.dumps(request, pickle.HIGHEST_PROTOCOL))
+        self._send_all(messages)
         texts = self._replies()
         chosen = numpy.ones(self._n, bool) if chosen is None else chosen
         if worlds is not None:
@@ -331,11 +333,7 @@ class WorkerPool:
         self._live()
         slots = self._checked(actions)
         self._views["actions"][...] = slots
-        for worker in self._workers:
-            try:
-                worker.conn.send_bytes(b"s")
-            except OSError:
-                self._lost(worker)
+        self._send_all([b"s"] * len(self._workers))
         self._pending = True
 
     def step_wait(self):
@@ -439,12 +437,34 @@ class WorkerPool:
 
     def _ask(self, worker, request):
         """Sends one request to one worker and returns its reply, or raises its error."""
+        message = pickle.dumps(request, pickle.HIGHEST_PROTOCOL)
         try:
-            worker.conn.send_bytes(pickle.dumps(request, pickle.HIGHEST_PROTOCOL))
+            worker.conn.send_bytes(message)
             reply = worker.conn.recv_bytes()
         except (EOFError, OSError):
             self._lost(worker)
+        except BaseException:
+            self._give_up()
+            raise
         return self._answer(reply)
+
+    def _send_all(self, messages):
+        """One message to each worker; broken off halfway (Ctrl-C), the pool is closed, since
+        the workers no longer stand at the same call."""
+        try:
+            for worker, message in zip(self._workers, messages):
+                try:
+                    worker.conn.send_bytes(message)
+                except OSError:
+                    self._lost(worker)
+        except BaseException:
+            self._give_up()
+            raise
+
+    def _give_up(self):
+        if not self.closed:
+            self._pending = False
+            self._finalizer()
 
     @staticmethod
     def _answer(reply):
@@ -468,9 +488,7 @@ class WorkerPool:
                 except Exception as error:
                     failed = failed or error
         except BaseException:
-            if not self.closed:
-                self._pending = False
-                self._finalizer()
+            self._give_up()
             raise
         if failed is not None:
             raise failed

@@ -7,6 +7,7 @@ import pickle
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 import numpy as np
@@ -129,6 +130,20 @@ def test_a_worker_killed_gives_an_error_naming_it_and_closes_the_pool(when, dead
     with pytest.raises(RuntimeError, match="closed"):
         pool.step(look)
     pool.close()
+
+
+def test_a_wait_broken_off_closes_the_pool_rather_than_leave_replies_unread(deadline):
+    pool = starveling.Pool(4, workers=2)
+    pool.reset()
+    stopped = pool.workers[1]
+    os.kill(stopped.pid, signal.SIGSTOP)
+    pool.step_async([LOOK] * 4)
+    threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT)).start()
+    with pytest.raises(KeyboardInterrupt):
+        pool.step_wait()
+    assert pool.closed and stopped.exitcode is not None
+    with pytest.raises(RuntimeError, match="closed"):
+        pool.step([LOOK] * 4)
 
 
 def test_close_stops_the_workers_and_frees_the_shared_memory(deadline):
