@@ -116,11 +116,11 @@ std::shared_ptr<PoolObject> new_pool(py::handle n, py::handle max_steps, py::han
 
 // Workers above 1 are served by starveling.workers, whose Pool.__new__ never
 // gets here: on a live Pool, __init__ starts it afresh in this process.
-// copy and context are a WorkerPool's: a pool in this process gives new arrays
-// every call and starts no process.
+// copy, context and spin are a WorkerPool's: a pool in this process gives new
+// arrays every call and starts no process.
 void pool_start(py::handle object, py::handle n, py::handle max_steps, py::handle world,
                 py::handle text, py::handle observe, py::handle workers, py::handle worlds,
-                py::handle /*copy*/, py::handle /*context*/)
+                py::handle /*copy*/, py::handle /*context*/, py::handle /*spin*/)
 {
     if (!is_integer(workers) || !workers.equal(py::int_(1)))
         throw py::value_error(
@@ -242,8 +242,8 @@ void add_pool(py::module_& module)
     def_python_method(
         type, "__init__",
         "n, max_steps=None, world=0, text=False, observe=True, workers=1, worlds=None, "
-        "copy=True, context=None",
-        "n, max_steps, world, text, observe, workers, worlds, copy, context", INIT_DOC,
+        "copy=True, context=None, spin=0.002",
+        "n, max_steps, world, text, observe, workers, worlds, copy, context, spin", INIT_DOC,
         py::cpp_function(&pool_start));
     // reset(seed, options) is the package's, which reads the options into these.
     type.def("_reset", &pool_reset_call, py::arg("chosen"), py::arg("worlds"),

@@ -184,7 +184,7 @@ def _pool_new(cls, *args, **kwargs):
 
 
 def _pool_arguments(cls, n, max_steps=None, world=0, text=False, observe=True, workers=1,
-                    worlds=None, copy=True, context=None):
+                    worlds=None, copy=True, context=None, spin=0.002):
     """What Pool takes, as inspect.signature reads it through Pool.__new__."""
 
 

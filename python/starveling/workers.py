@@ -48,6 +48,9 @@ _FLAGS = (("actions", numpy.int64, ()), ("reward", numpy.float64, ()),
 _INFO = ("life", "x", "y", "worth", "survived")
 # Each array starts on its own cache line, so two workers never write one line.
 _ALIGN = 64
+# How long a worker, and the caller, wait awake for the next message before they sleep.
+SPIN = 0.002
+_yield = getattr(os, "sched_yield", lambda: time.sleep(0))
 
 
 def _layout(n, observe):
@@ -62,6 +65,17 @@ def _layout(n, observe):
         size = n * numpy.dtype(dtype).itemsize * int(numpy.prod(shape, dtype=numpy.int64))
         offset += -(-size // _ALIGN) * _ALIGN
     return layout, max(offset, 1)
+
+
+def _received(conn, spin):
+    """The next message. A process that sleeps on a busy machine wakes late and finds its
+    cache taken, so it first waits awake for up to spin seconds, giving its core to any
+    other process that wants it meanwhile."""
+    if spin > 0 and not conn.poll(0):
+        deadline = time.perf_counter() + spin
+        while not conn.poll(0) and time.perf_counter() < deadline:
+            _yield()
+    return conn.recv_bytes()
 
 
 def _views(memory, n, layout):
@@ -93,14 +107,14 @@ def _serve(conn, parents_end, parent, memory_name, n, layout, first, last, setti
     signal.signal(signal.SIGINT, signal.SIG_IGN)
     memory = shared_memory.SharedMemory(name=memory_name)
     views = {name: view[first:last] for name, view in _views(memory, n, layout).items()}
-    max_steps, worlds, text, observe = settings
+    max_steps, worlds, text, observe, spin = settings
     pool = _game.Pool(last - first, max_steps=max_steps, text=text, observe=observe,
                       worlds=numpy.asarray(worlds, numpy.uint32))
     actions = views["actions"]
     try:
         while True:
             try:
-                message = conn.recv_bytes()
+                message = _received(conn, spin)
             except (EOFError, OSError):
                 return
             if message == b"s":
@@ -229,7 +243,7 @@ class WorkerPool:
     autoreset_mode = _game.Pool.autoreset_mode
 
     def __init__(self, n, max_steps=None, world=0, text=False, observe=True, workers=1,
-                 worlds=None, copy=True, context=None):
+                 worlds=None, copy=True, context=None, spin=SPIN):
         if getattr(self, "_finalizer", None) is not None:
             self.close()  # __init__ on a live pool: its workers give way to the new ones
         # The arguments are checked by a Pool of the same arguments, which also
@@ -241,6 +255,9 @@ class WorkerPool:
             raise ValueError(f"workers is at most the number of games, {len(check)}")
         self._n, self._text, self._observe = len(check), check.text, check.observe
         self._copy = bool(copy)
+        if isinstance(spin, bool) or not isinstance(spin, (int, float)) or not 0 <= spin <= 1:
+            raise ValueError("spin is a number of seconds from 0 to 1")
+        self._spin = float(spin)
         self.max_steps = check.max_steps
         self._worlds = check.worlds
         del check
@@ -258,7 +275,7 @@ class WorkerPool:
         for number in range(workers):
             first, last = number * self._n // workers, (number + 1) * self._n // workers
             worlds = self._worlds[first:last].tolist()
-            settings = (self.max_steps, worlds, self._text, self._observe)
+            settings = (self.max_steps, worlds, self._text, self._observe, self._spin)
             ours, theirs = context.Pipe()
             process = context.Process(
                 target=_serve, name=f"starveling worker {number}", daemon=True,
@@ -480,7 +497,7 @@ class WorkerPool:
         try:
             for worker in self._workers:
                 try:
-                    reply = worker.conn.recv_bytes()
+                    reply = _received(worker.conn, self._spin)
                 except (EOFError, OSError):
                     self._lost(worker)
                 try:

@@ -183,7 +183,8 @@ def test_a_seed_changes_nothing_and_unknown_options_are_ignored():
 # --- Gymnasium's names ---------------------------------------------------------------------------
 
 def test_a_pool_reads_the_same_arguments_in_one_process_and_over_workers():
-    names = ["n", "max_steps", "world", "text", "observe", "workers", "worlds", "copy", "context"]
+    names = ["n", "max_steps", "world", "text", "observe", "workers", "worlds", "copy", "context",
+             "spin"]
     assert list(inspect.signature(starveling.Pool).parameters) == names
     assert list(inspect.signature(starveling.workers.WorkerPool).parameters) == names
     # What only workers use changes nothing in one process.

@@ -212,6 +212,7 @@ def test_copy_false_gives_views_that_the_next_step_overwrites(deadline):
     (dict(workers=0), ValueError), (dict(workers=5), ValueError), (dict(workers="2"), TypeError),
     (dict(workers=2.0), TypeError), (dict(workers=True), TypeError),
     (dict(workers=2, world=-1), ValueError), (dict(workers=2, text=1), TypeError),
+    (dict(workers=2, spin=-1), ValueError), (dict(workers=2, spin="1"), ValueError),
 ])
 def test_odd_workers_are_refused_before_any_process_starts(arguments, error):
     before = len(__import__("multiprocessing").active_children())
