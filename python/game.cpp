@@ -82,7 +82,8 @@ Played play_slot(Game& game, std::size_t slot)
     episode_take_turn(game.episode);
     refuse_if_ended(game);
     std::optional<std::string> line = slot_line(slot);
-    if (!line) throw py::value_error("slot " + std::to_string(slot) + " is masked now: action_mask()");
+    if (!line)
+        throw py::value_error("slot " + std::to_string(slot) + " is masked now: action_mask()");
     return play_line(game, *line);
 }
 
@@ -388,7 +389,9 @@ void def_copies(py::class_<Game, std::shared_ptr<Game>>& type)
         // class made in C++ cannot take; this is what protocol 2 does, for all.
         .def(
             "__reduce_ex__",
-            [](py::handle self, py::handle /*protocol*/) { return reduced(self, game_state(self)); },
+            [](py::handle self, py::handle /*protocol*/) {
+                return reduced(self, game_state(self));
+            },
             "__reduce_ex__(self, protocol, /)\n--\n\nFor pickle, whatever the protocol.");
 }
 
