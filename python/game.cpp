@@ -1,5 +1,4 @@
 // What a Game does when Python calls it: each method takes its values in, plays, and hands plain values out.
-#include <cmath>
 #include <memory>
 #include <new>
 #include <string>
@@ -87,22 +86,11 @@ Played play_slot(Game& game, std::size_t slot)
     return play_line(game, *line);
 }
 
-// Most steps change nothing carried, and their reward is 0: one float object
-// serves them all, as small ints are shared, and a float is immutable, so
-// nobody can tell. It spares an allocation a step, 100 of the step's 8,300
-// instructions (valgrind, bench/python_steps' script).
-py::float_ reward_of(double reward)
-{
-    static const py::handle zero = py::float_(0.0).release();
-    if (reward == 0.0 && !std::signbit(reward)) return py::reinterpret_borrow<py::float_>(zero);
-    return py::float_(reward);
-}
-
 // The reply first, while the game still has its turn.
 py::tuple stepped_tuple(Game& game, const Played& played)
 {
     py::object reply = reply_taken(game);
-    return py::make_tuple(reply, reward_of(played.reward), played.terminated, played.truncated,
+    return py::make_tuple(reply, py::float_(played.reward), played.terminated, played.truncated,
                           info_of(played.standing, played.terminated));
 }
 
