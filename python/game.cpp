@@ -393,8 +393,9 @@ py::object game_object(const Episode& episode, bool binary)
 namespace {
 
 // step is the call a learning loop makes millions of times: through the
-// interpreter's vector call rather than pybind11's dispatch, which costs 150 ns
-// a call, the text step of bench/python_steps went from 1.37 M to 1.72 M steps/s.
+// interpreter's vector call rather than pybind11's dispatch, which costs 1,150
+// instructions a call (valgrind, of a text step's 8,150 on bench/python_steps's
+// script), the text step went from 1.37 M to 1.72 M steps/s.
 // Python's errors for what it throws are what pybind11 would raise.
 PyObject* step_call(PyObject* self, PyObject* const* args, Py_ssize_t count, PyObject* names)
 {
