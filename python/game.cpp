@@ -1,5 +1,4 @@
 // What a Game does when Python calls it: each method takes its values in, plays, and hands plain values out.
-#include <cmath>
 #include <memory>
 #include <new>
 #include <string>
@@ -95,26 +94,16 @@ Played play_slot(Game& game, std::size_t slot)
     episode_take_turn(game.episode);
     refuse_if_ended(game);
     std::optional<std::string> line = slot_line(slot);
-    if (!line) throw py::value_error("slot " + std::to_string(slot) + " is masked now: action_mask()");
+    if (!line)
+        throw py::value_error("slot " + std::to_string(slot) + " is masked now: action_mask()");
     return play_line(game, *line);
-}
-
-// Most steps change nothing carried, and their reward is 0: one float object
-// serves them all, as small ints are shared, and a float is immutable, so
-// nobody can tell. It spares an allocation a step, 100 of the step's 8,300
-// instructions (valgrind, bench/python_steps' script).
-py::float_ reward_of(double reward)
-{
-    static const py::handle zero = py::float_(0.0).release();
-    if (reward == 0.0 && !std::signbit(reward)) return py::reinterpret_borrow<py::float_>(zero);
-    return py::float_(reward);
 }
 
 // The reply first, while the game still has its turn.
 py::tuple stepped_tuple(Game& game, const Played& played)
 {
     py::object reply = reply_taken(game);
-    return py::make_tuple(reply, reward_of(played.reward), played.terminated, played.truncated,
+    return py::make_tuple(reply, py::float_(played.reward), played.terminated, played.truncated,
                           info_of(played.standing, played.terminated));
 }
 
@@ -416,7 +405,9 @@ void def_copies(py::class_<Game, std::shared_ptr<Game>>& type)
         // class made in C++ cannot take; this is what protocol 2 does, for all.
         .def(
             "__reduce_ex__",
-            [](py::handle self, py::handle /*protocol*/) { return reduced(self, game_state(self)); },
+            [](py::handle self, py::handle /*protocol*/) {
+                return reduced(self, game_state(self));
+            },
             "__reduce_ex__(self, protocol, /)\n--\n\nFor pickle, whatever the protocol.");
 }
 
@@ -430,8 +421,9 @@ py::object game_object(const Episode& episode, bool binary)
 namespace {
 
 // step is the call a learning loop makes millions of times: through the
-// interpreter's vector call rather than pybind11's dispatch, which costs 150 ns
-// a call, the text step of bench/python_steps went from 1.37 M to 1.72 M steps/s.
+// interpreter's vector call rather than pybind11's dispatch, which costs 1,150
+// instructions a call (valgrind, of a text step's 8,150 on bench/python_steps's
+// script), the text step went from 1.37 M to 1.72 M steps/s.
 // Python's errors for what it throws are what pybind11 would raise.
 PyObject* step_call(PyObject* self, PyObject* const* args, Py_ssize_t count, PyObject* names)
 {

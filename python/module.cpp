@@ -1,6 +1,6 @@
 // The game as a Python module: its classes, and the console's output kept for them.
-#include "core/console.h"
 #include "module.h"
+#include "core/console.h"
 
 namespace {
 

@@ -80,10 +80,11 @@ T& made(py::handle self)
 }
 
 // made() for the one call a learning loop makes millions of times, step:
-// pybind11's public cast looks the class up by name on every call, which cost
-// the text step of bench/python_steps 45 ns of its 530 (1.72 M steps/s against
-// 1.87 M read so); here the class is looked up once, and the object's own
-// record of its value is read, through pybind11's internals.
+// pybind11's public cast looks the class up by name on every call, which costs
+// the text step of bench/python_steps's script 600 instructions of its 8,800
+// (valgrind) and took it from 1.87 M to 1.72 M steps/s; here the class is
+// looked up once, and the object's own record of its value is read, through
+// pybind11's internals.
 template <class T>
 T& made_quickly(py::handle self)
 {

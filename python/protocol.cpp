@@ -9,7 +9,8 @@ namespace starveling {
 
 void refuse_as_another(const char* name, py::handle self)
 {
-    throw py::type_error(std::string("a ") + name + " is wanted, not " + Py_TYPE(self.ptr())->tp_name);
+    throw py::type_error(std::string("a ") + name + " is wanted, not " +
+                         Py_TYPE(self.ptr())->tp_name);
 }
 
 void refuse_as_unmade(const char* name)
@@ -83,7 +84,8 @@ void check_attributes(py::handle self, py::handle attributes, const char* refusa
     if (!dict.is_none()) {
         if (!PyDict_Check(dict.ptr())) throw py::value_error(refusal);
         if (PyDict_GET_SIZE(dict.ptr()) != 0 && !py::hasattr(self, "__dict__"))
-            throw py::value_error(std::string(refusal) + ": attributes for an object without a __dict__");
+            throw py::value_error(std::string(refusal) +
+                                  ": attributes for an object without a __dict__");
     }
     if (slots.is_none()) return;
     py::list names = slot_names(self);
@@ -111,7 +113,8 @@ void copy_attributes(py::handle from, py::handle to, py::handle memo)
 {
     py::object attributes = attributes_of(from);
     if (attributes.is_none()) return;
-    if (!memo.is_none()) attributes = py::module_::import("copy").attr("deepcopy")(attributes, memo);
+    if (!memo.is_none())
+        attributes = py::module_::import("copy").attr("deepcopy")(attributes, memo);
     restore_attributes(to, attributes);
 }
 

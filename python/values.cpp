@@ -42,8 +42,8 @@ Line line_of(py::handle value, const char* what)
         } else {
             // Lone surrogates have no UTF-8 of their own: they are bytes that text_of kept.
             PyErr_Clear();
-            line.owner = py::reinterpret_borrow<py::str>(value).attr("encode")("utf-8",
-                                                                              "surrogateescape");
+            line.owner =
+                py::reinterpret_borrow<py::str>(value).attr("encode")("utf-8", "surrogateescape");
             line.text = std::string_view(py::reinterpret_borrow<py::bytes>(line.owner));
         }
     } else if (PyBytes_Check(value.ptr())) {

@@ -3,8 +3,8 @@
 
 #include <new>
 #include <optional>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 

@@ -38,8 +38,7 @@ Episode copy_episode(const Episode& episode)
 
 bool episode_ended(const Episode& episode)
 {
-    const SessionState& session =
-        episode_in_turn(episode) ? active_session : episode.game.session;
+    const SessionState& session = episode_in_turn(episode) ? active_session : episode.game.session;
     return session.over || (episode.max_steps && episode.steps >= *episode.max_steps);
 }
 
