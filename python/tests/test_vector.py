@@ -94,12 +94,15 @@ def test_a_partial_reset_starts_the_chosen_games_in_their_worlds_and_leaves_the_
     with starveling.Pool(n, max_steps=limit, text=True, workers=workers) as pool:
         same_as_games(pool.reset(), games, [game.reset()[0] for game in games])
         for turn in range(4):
-            slots = random_slots(rng, pool.action_masks(), quit_now=turn == 2)
+            slots = random_slots(rng, pool.action_masks(), quit_now=False)
+            if turn == 3:
+                slots[1] = QUIT  # game 1 ends, and is left out of the reset below
             texts = [mirror_step(game, slot)[0] for game, slot in zip(games, slots)]
             same_as_games(pool.step(slots), games, texts)
         chosen = np.array([True, False, True, False, False])
         worlds = np.array([11, 99, 12, 99, 99])
         ended = [game.over or game.steps == limit for game in games]
+        assert ended[1] and not chosen[1]
         observations, info = pool.reset(options={"reset_mask": chosen, "worlds": worlds})
         texts = []
         for i, game in enumerate(games):
