@@ -1,6 +1,9 @@
 // The game's lifetime around the dispatch table: start, one line after another, the end.
 #include "control/session.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <new>
 #include <optional>
 #include <string>
@@ -54,11 +57,15 @@ void prompt_or_finish()
         finish();
         return;
     }
-    // Every command prompts, so the prompt is put together without printf.
-    std::string prompt = "[life:";
-    prompt += std::to_string(life);
-    prompt += "]> ";
-    out_prompt(prompt);
+    // Every command prompts, so the prompt is put together in place, without
+    // printf or a string: "[life:", the number, "]> ".
+    constexpr std::string_view open = "[life:";
+    constexpr std::string_view close = "]> ";
+    std::array<char, open.size() + 11 + close.size()> prompt{};
+    char* end = std::copy(open.begin(), open.end(), prompt.data());
+    end = std::to_chars(end, prompt.data() + prompt.size(), life).ptr;
+    end = std::copy(close.begin(), close.end(), end);
+    out_prompt({prompt.data(), static_cast<std::size_t>(end - prompt.data())});
 }
 
 // last_command is the line's one copy. A line that fit in memory once may not fit
