@@ -171,5 +171,60 @@ TEST_F(Episodes, APoolRefusesAMaskedSlotBeforeAnyGameMoves)
     EXPECT_EQ(pool.episodes[0].steps, 0);
 }
 
+TEST_F(Episodes, APoolStepsOnlyOnceEveryGameIsStarted)
+{
+    Pool pool = make_pool(2, std::nullopt, 0);
+    Stepped stepped;
+    const std::array<std::int64_t, 2> moves{slot_of("n"), slot_of("e")};
+    EXPECT_THROW(pool_step(pool, moves.data(), stepped.out()), std::runtime_error);
+    pool_reset_chosen(pool, {true, false}, nullptr, stepped.out());
+    EXPECT_EQ(stepped.life, (std::array<std::int32_t, 2>{1000, 0}));
+    EXPECT_THROW(pool_step(pool, moves.data(), stepped.out()), std::runtime_error);
+    EXPECT_EQ(pool.episodes[0].steps, 0);
+    pool_reset_chosen(pool, {false, true}, nullptr, stepped.out());
+    pool_step(pool, moves.data(), stepped.out());
+    EXPECT_EQ(stepped.life, (std::array<std::int32_t, 2>{999, 999}));
+}
+
+TEST_F(Episodes, APartialResetStartsTheChosenGamesInTheirNewWorldsAndLeavesTheRest)
+{
+    Pool pool = make_pool(2, std::nullopt, 0);
+    Stepped stepped;
+    pool_reset(pool, stepped.out());
+    const std::array<std::int64_t, 2> moves{slot_of("n"), slot_of("e")};
+    pool_step(pool, moves.data(), stepped.out());
+    const std::array<std::uint32_t, 2> worlds{5, 7};
+    pool_reset_chosen(pool, {false, true}, worlds.data(), stepped.out());
+    EXPECT_EQ(stepped.life, (std::array<std::int32_t, 2>{999, 1000}));
+    EXPECT_EQ(pool.episodes[0].steps, 1);
+    EXPECT_EQ(pool.episodes[0].world, 0u);
+    EXPECT_EQ(pool.episodes[1].steps, 0);
+    EXPECT_EQ(pool.episodes[1].world, 7u);
+}
+
+TEST_F(Episodes, AGamePutInGoesOnAndOneThatIsOverStartsAfreshOnTheNextStep)
+{
+    Pool pool = make_pool(2, std::nullopt, 0);
+    Stepped stepped;
+    pool_reset(pool, stepped.out());
+    Episode walked;
+    Episode over;
+    for (Episode* episode : {&walked, &over}) {
+        EpisodeTurn turn(*episode);
+        episode_restart(*episode);
+        episode_play(*episode, episode == &over ? "quit" : "n");
+        console_clear_output();
+    }
+    pool_put(pool, 0, std::move(walked));
+    pool_put(pool, 1, std::move(over));
+    EXPECT_FALSE(pool.ended[0]);
+    EXPECT_TRUE(pool.ended[1]);
+    const std::array<std::int64_t, 2> moves{slot_of("s"), slot_of("e")};
+    pool_step(pool, moves.data(), stepped.out());
+    EXPECT_EQ(stepped.life, (std::array<std::int32_t, 2>{998, 1000}));
+    EXPECT_EQ(pool.episodes[0].steps, 2);
+    EXPECT_EQ(pool.episodes[1].steps, 0);
+}
+
 }  // namespace
 }  // namespace starveling::testing

@@ -69,8 +69,9 @@ struct SavedGame {
 };
 
 // Trades the held game for the active one in constant time; several games live in
-// one process this way, one of them active at a time.
-void swap_active_game(SavedGame& saved);
+// one process this way, one of them active at a time. Buffers change hands and
+// nothing is allocated or flushed, so a trade cannot fail.
+void swap_active_game(SavedGame& saved) noexcept;
 // A copy that goes on exactly as the original would and shares nothing with it.
 SavedGame copy_saved_game(const SavedGame& saved);
 // The held game as bytes that saved_game_from_bytes turns back into a game

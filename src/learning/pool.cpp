@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/console.h"
 
@@ -22,7 +23,7 @@ void write_standing(const PoolOut& out, std::size_t i, const SessionStanding& st
 // Inside the game's turn, after it played: its mask, its observation, its text.
 void write_after(Pool& pool, const PoolOut& out, std::size_t i)
 {
-    slot_mask(pool.masks[i]);
+    episode_mask(pool.episodes[i], pool.masks[i]);
     if (out.masks != nullptr) out.masks[i] = pool.masks[i];
     if (out.observations != nullptr) observe(out.observations[i]);
     if (out.texts != nullptr) (*out.texts)[i].assign(console_peek_output());
@@ -40,6 +41,30 @@ void write_restart(Pool& pool, const PoolOut& out, std::size_t i)
     write_standing(out, i, standing, false);
     write_after(pool, out, i);
     pool.ended[i] = false;
+    pool.started[i] = true;
+}
+
+// A game left alone by a reset shows what its last step showed.
+void write_unchanged(Pool& pool, const PoolOut& out, std::size_t i)
+{
+    if (out.texts != nullptr) (*out.texts)[i].clear();
+    if (out.masks != nullptr) out.masks[i] = pool.masks[i];
+    if (!pool.started[i]) {
+        write_standing(out, i, SessionStanding{}, false);
+        if (out.observations != nullptr) out.observations[i] = Observation{};
+        return;
+    }
+    EpisodeTurn turn(pool.episodes[i]);
+    write_standing(out, i, session_standing(), false);
+    if (out.observations != nullptr) observe(out.observations[i]);
+}
+
+void check_started(const Pool& pool)
+{
+    for (std::size_t i = 0; i < pool.episodes.size(); ++i)
+        if (!pool.started[i])
+            throw std::runtime_error("game " + std::to_string(i) +
+                                     " was never started: reset() starts the games");
 }
 
 void check_slots(const Pool& pool, const std::int64_t* slots)
@@ -48,8 +73,8 @@ void check_slots(const Pool& pool, const std::int64_t* slots)
         if (pool.ended[i]) continue;
         std::int64_t slot = slots[i];
         if (slot < 0 || slot >= static_cast<std::int64_t>(SLOT_COUNT))
-            throw std::invalid_argument("game " + std::to_string(i) + ": slot " +
-                                        std::to_string(slot) + " is out of range");
+            throw std::invalid_argument("game " + std::to_string(i) + ": " +
+                                        slot_out_of_range(std::to_string(slot)));
         if (!pool.masks[i][static_cast<std::size_t>(slot)])
             throw std::invalid_argument("game " + std::to_string(i) + ": slot " +
                                         std::to_string(slot) + " is masked now");
@@ -83,6 +108,7 @@ Pool make_pool(std::size_t n, std::optional<std::int64_t> max_steps, std::uint32
     }
     pool.masks.resize(n);
     pool.ended.assign(n, true);
+    pool.started.assign(n, false);
     return pool;
 }
 
@@ -105,8 +131,48 @@ void pool_reset(Pool& pool, const PoolOut& out)
     for (std::size_t i = 0; i < pool.episodes.size(); ++i) write_restart(pool, out, i);
 }
 
+void pool_reset_chosen(Pool& pool, const std::vector<bool>& chosen, const std::uint32_t* worlds,
+                       const PoolOut& out)
+{
+    if (out.texts != nullptr) out.texts->resize(pool.episodes.size());
+    Quiet quiet(out.texts == nullptr);
+    for (std::size_t i = 0; i < pool.episodes.size(); ++i) {
+        if (!chosen[i]) {
+            write_unchanged(pool, out, i);
+            continue;
+        }
+        if (worlds != nullptr) pool.episodes[i].world = worlds[i];
+        write_restart(pool, out, i);
+    }
+}
+
+void pool_put(Pool& pool, std::size_t i, Episode episode)
+{
+    pool.episodes[i] = std::move(episode);
+    {
+        EpisodeTurn turn(pool.episodes[i]);
+        slot_mask(pool.masks[i]);
+    }
+    pool.ended[i] = episode_ended(pool.episodes[i]);
+    pool.started[i] = true;
+}
+
+Episode pool_fresh_game(const Pool& pool, std::size_t i)
+{
+    Episode fresh;
+    fresh.max_steps = pool.episodes[i].max_steps;
+    fresh.world = pool.episodes[i].world;
+    {
+        Quiet quiet(true);
+        EpisodeTurn turn(fresh);
+        episode_restart(fresh);
+    }
+    return fresh;
+}
+
 void pool_step(Pool& pool, const std::int64_t* slots, const PoolOut& out)
 {
+    check_started(pool);
     check_slots(pool, slots);
     if (out.texts != nullptr) out.texts->resize(pool.episodes.size());
     Quiet quiet(out.texts == nullptr);

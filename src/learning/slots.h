@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "learning/observation.h"
 
@@ -30,5 +31,10 @@ std::string slot_name(std::size_t slot);
 void slot_mask(SlotMask& mask);
 // The line the slot stands for now, or nothing where the mask is false.
 std::optional<std::string> slot_line(std::size_t slot);
+// The one refusal of a slot outside 0 to SLOT_COUNT - 1, the slot as written.
+inline std::string slot_out_of_range(std::string_view slot)
+{
+    return "slot " + std::string(slot) + " is out of range: 0 to " + std::to_string(SLOT_COUNT - 1);
+}
 
 }  // namespace starveling
