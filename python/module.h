@@ -191,10 +191,12 @@ py::dict observation_arrays(const Observation* observations, std::size_t n, bool
 
 // --- The classes ---------------------------------------------------------------------------------
 
-// A copy of the episode, as a new Python Game (game.cpp).
+// A copy of the episode, as a new Python Game (game_copies.cpp).
 py::object game_object(const Episode& episode, bool binary);
 // What OBSERVATION describes: each array of observe(), as (shape, dtype, least, most).
 py::dict observation_fields();
+// clone, copies, pickles and __setstate__ (game_copies.cpp); the rest of Game (game.cpp).
+void def_game_copies(py::class_<Game, std::shared_ptr<Game>>& type);
 void add_game(py::module_& module);
 void add_pool(py::module_& module);
 

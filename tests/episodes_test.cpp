@@ -1,6 +1,7 @@
 // Episodes and pools: quiet games are the same games, worlds, the step limit and autoreset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -98,6 +99,44 @@ struct Stepped {
         return out;
     }
 };
+
+// A game keeps its turn until another takes it: two recorded games played a
+// line each in turn, never set aside in between, print their recordings, and
+// a pool's turn in the middle changes neither.
+TEST_F(Episodes, GamesThatKeepTheirTurnUntilAnotherTakesItEachGiveTheirRecording)
+{
+    const std::array<std::string, 2> names{"first_steps", "chest_loot"};
+    std::array<Episode, 2> episodes;
+    std::array<std::vector<std::string>, 2> lines{script_of(names[0]), script_of(names[1])};
+    std::array<std::string, 2> printed;
+    Pool pool = make_pool(1, std::nullopt, 0);
+    Stepped stepped;
+    for (std::size_t i = 0; i < 2; ++i) {
+        episode_take_turn(episodes[i]);
+        episode_restart(episodes[i]);
+        printed[i] = output();
+    }
+    for (std::size_t next = 0; next < std::max(lines[0].size(), lines[1].size()); ++next) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (next >= lines[i].size() || episode_ended(episodes[i])) continue;
+            episode_take_turn(episodes[i]);
+            episode_play(episodes[i], lines[i][next]);
+            printed[i] += output();
+        }
+        if (next % 7 == 3) pool_reset(pool, stepped.out());
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        episode_take_turn(episodes[i]);
+        session_end_input();
+        printed[i] += output();
+        EXPECT_EQ(printed[i], read_file(test_data("games/" + names[i] + ".out"))) << names[i];
+        // Set aside, an episode holds its own game, ended, and its turn is no one's.
+        episode_set_aside(episodes[i]);
+        EXPECT_TRUE(episodes[i].game.session.over);
+        EXPECT_TRUE(episode_ended(episodes[i]));
+        EXPECT_FALSE(episode_in_turn(episodes[i]));
+    }
+}
 
 TEST_F(Episodes, APoolTruncatesAtItsLimitAndStartsTheGameAfreshOnTheNextStep)
 {
