@@ -1,5 +1,5 @@
 // Valid actions from the dispatch table, the exits of the cells already made and the
-// names completion gives each thing, so that no command is tried to find them.
+// one name of each thing of a pile, so that no command is tried to find them.
 #include "control/actions.h"
 
 #include <algorithm>
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "control/commands.h"
-#include "control/completion.h"
 #include "game/game_over.h"
 #include "game/state.h"
 #include "game/transfer.h"
 #include "items/matching.h"
+#include "items/things.h"
 #include "maze/cell.h"
 #include "maze/store.h"
 #include "views/look_at.h"

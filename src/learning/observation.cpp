@@ -6,6 +6,7 @@
 #include "game/movement.h"
 #include "game/state.h"
 #include "items/catalogue.h"
+#include "items/things.h"
 #include "maze/store.h"
 #include "views/look.h"
 
@@ -23,6 +24,18 @@ std::uint8_t code_of(const MazeCell& cell)
     }
 }
 
+ThingFigures thing_figures(const ItemPile& pile, PileThing thing)
+{
+    if (thing.is_item) {
+        const Item& item = pile.items[thing.item];
+        return {ext_to_double(item_value(item)), static_cast<double>(item_weight(item))};
+    }
+    ItemPile heap;
+    heap.coins[thing.coin_kind] = pile.coins[thing.coin_kind];
+    return {ext_to_double(coin_value(thing.coin_kind, heap.coins[thing.coin_kind])),
+            ext_to_double(pile_weight(heap))};
+}
+
 void observe_map(Observation& out)
 {
     out.map.fill(UNSEEN);
@@ -31,28 +44,20 @@ void observe_map(Observation& out)
                    [&out](std::size_t i, const MazeCell& cell) { out.map[i] = code_of(cell); });
 }
 
-// Items in pile order, then a heap for each kind of coin held: thing_names()'s order.
+// A row for each thing of the pile, in the order the slots name them.
 std::size_t describe_things(const ItemPile& pile, std::array<ThingFigures, OBSERVED_THINGS>& things,
                             std::array<bool, OBSERVED_THINGS>& filled)
 {
     things.fill({0, 0});
     filled.fill(false);
     std::size_t count = 0;
-    auto add = [&](double worth, double weight) {
+    visit_things(pile, [&](PileThing thing) {
         if (count < OBSERVED_THINGS) {
-            things[count] = {worth, weight};
+            things[count] = thing_figures(pile, thing);
             filled[count] = true;
         }
         ++count;
-    };
-    for (const Item& item : pile.items)
-        add(ext_to_double(item_value(item)), static_cast<double>(item_weight(item)));
-    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
-        if (pile.coins[kind] <= 0) continue;
-        ItemPile heap;
-        heap.coins[kind] = pile.coins[kind];
-        add(ext_to_double(coin_value(kind, pile.coins[kind])), ext_to_double(pile_weight(heap)));
-    }
+    });
     return count;
 }
 

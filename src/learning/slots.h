@@ -12,8 +12,9 @@ namespace starveling {
 
 // The four steps, open, get all, drop all, l, i and quit; then "get" of the
 // j-th thing lying here and "drop" of the j-th thing carried, j below
-// SLOT_THINGS, the things in the order valid_actions() lists them: row j of
-// an observation's things here (or carried) is what "get #j" ("drop #j") moves.
+// SLOT_THINGS, the things in their one order (items/things.h), which
+// valid_actions() lists them in too: row j of an observation's things here
+// (or carried) is what "get #j" ("drop #j") moves.
 inline constexpr std::size_t SLOT_THINGS = OBSERVED_THINGS;
 inline constexpr std::size_t SLOT_FIXED = 10;
 inline constexpr std::size_t SLOT_FIRST_GET = SLOT_FIXED;

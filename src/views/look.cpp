@@ -10,6 +10,7 @@
 #include "game/reach.h"
 #include "game/state.h"
 #include "items/naming.h"
+#include "items/things.h"
 #include "maze/cell.h"
 #include "maze/store.h"
 #include "views/panel.h"
@@ -129,13 +130,14 @@ void print_cell_lines(SidePanel& panel, const Surroundings& seen)
     bool has_chest = has_closed_chest(here);
     if (has_chest || pile_value(here.contents) > ext_from_int(0)) print_with_panel(panel, "\n");
     if (has_chest) print_with_panel(panel, "a chest\n");
-    for (const Item& item : here.contents.items)
-        print_with_panel(panel, item_full_name(item, true) + "\n");
-    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
-        std::int32_t count = here.contents.coins[kind];
-        if (count == 0) continue;
-        print_with_panel(panel, coin_phrase(kind, count) + "\n");
-    }
+    const ItemPile& pile = here.contents;
+    visit_things(pile, [&](PileThing thing) {
+        std::string line = thing.is_item
+                               ? item_full_name(pile.items[thing.item], true)
+                               : coin_phrase(thing.coin_kind, pile.coins[thing.coin_kind]);
+        line += '\n';
+        print_with_panel(panel, line);
+    });
 }
 
 }  // namespace
