@@ -130,16 +130,57 @@ MazeCell& make_cell(Maze& maze, std::int32_t x, std::int32_t y, const MazeCell& 
 
 // Reseeds the generator from (x, y) on every call. A missing cell is made as a
 // copy of neighbour and generated with direction; an existing one is returned
-// as it is. A view makes some fifty of these calls, nearly all for cells that
-// exist, so that path is written out here where the compiler can inline it.
+// as it is.
+//
+// A view makes some fifty of these calls, nearly all for cells that exist,
+// whose reseed is overwritten by the next call's before anything draws. A
+// CellRun makes such a sequence of calls with a reseed only where a cell is
+// made, and settle_cells then leaves the generator where the last call of the
+// sequence would have: every draw, and the state after, is as if each call
+// had reseeded. These are written out here where the compiler can inline them.
+struct CellRun {
+    Maze& maze;
+    // The last call found its cell and has not reseeded yet: from (x, y).
+    bool unsettled = false;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+// A call of the run for a cell the caller knows exists: nothing is looked up.
+inline void run_touch(CellRun& run, std::int32_t x, std::int32_t y)
+{
+    run.unsettled = true;
+    run.x = x;
+    run.y = y;
+}
+
+inline MazeCell& run_cell_at(CellRun& run, std::int32_t x, std::int32_t y,
+                             const MazeCell& neighbour, std::int32_t direction)
+{
+    MazeChunk* chunk = find_maze_chunk(run.maze, maze_chunk_key(x, y));
+    std::size_t slot = maze_chunk_slot(x, y);
+    if (chunk != nullptr && cell_is_present(*chunk, slot)) {
+        run_touch(run, x, y);
+        return chunk->slots[slot].cell;
+    }
+    random_seed(world_seed(cell_seed(x, y), run.maze.world));
+    run.unsettled = false;
+    return make_cell(run.maze, x, y, neighbour, direction);
+}
+
+inline void settle_cells(CellRun& run)
+{
+    if (run.unsettled) random_seed(world_seed(cell_seed(run.x, run.y), run.maze.world));
+    run.unsettled = false;
+}
+
 inline MazeCell& cell_at(Maze& maze, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
                          std::int32_t direction)
 {
-    random_seed(world_seed(cell_seed(x, y), maze.world));
-    MazeChunk* chunk = find_maze_chunk(maze, maze_chunk_key(x, y));
-    std::size_t slot = maze_chunk_slot(x, y);
-    if (chunk != nullptr && cell_is_present(*chunk, slot)) return chunk->slots[slot].cell;
-    return make_cell(maze, x, y, neighbour, direction);
+    CellRun run{maze};
+    MazeCell& cell = run_cell_at(run, x, y, neighbour, direction);
+    settle_cells(run);
+    return cell;
 }
 
 // find_cell for every position of a rectangle: calls visit(i, cell) for each

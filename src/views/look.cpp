@@ -28,45 +28,66 @@ struct Surroundings {
     std::array<const MazeCell*, 4> neighbours;  // by direction code
 };
 
+// The opposite way: the codes go in pairs, north and south, west and east.
+constexpr std::int32_t behind(std::int32_t direction) { return direction ^ 1; }
+
 // The four neighbours of (x, y), in the order of their direction codes, each
-// generated (if new) from the cell at (x, y).
-void fetch_neighbours(std::int32_t x, std::int32_t y, const MazeCell& base)
+// generated (if new) from the cell at (x, y), and the one ahead returned. The
+// one behind is the cell before on the line, which stands already: its call
+// needs no lookup.
+const MazeCell& fetch_neighbours(CellRun& run, std::int32_t x, std::int32_t y, const MazeCell& base,
+                                 std::int32_t along)
 {
+    const MazeCell* ahead = &base;
     for (std::int32_t direction = NORTH; direction <= EAST; ++direction) {
         Offset step = direction_offsets[direction];
-        cell_at(maze, x + step.dx, y + step.dy, base, direction);
+        if (direction == behind(along)) {
+            run_touch(run, x + step.dx, y + step.dy);
+            continue;
+        }
+        const MazeCell& cell = run_cell_at(run, x + step.dx, y + step.dy, base, direction);
+        if (direction == along) ahead = &cell;
     }
+    return *ahead;
 }
 
 // Walks a straight line of sight until rock, revealing the neighbours of each
-// open cell on it. The cell tested always exists already.
+// open cell on it. Each cell tested exists already, the first as a neighbour
+// of the player's and each next one as the neighbour ahead of the one before:
+// its call (twice, once to test it and once to fetch its neighbours from it)
+// looks nothing up.
 // Positions near the player's never overflow: the player stays within a walk
 // of START_LIFE steps of (0, 0), a saved game's player too (game/reach.h).
-void walk_line(const MazeCell& here, std::int32_t direction, int reach)
+void walk_line(CellRun& run, const MazeCell& first, std::int32_t direction, int reach)
 {
     Offset step = direction_offsets[direction];
+    const MazeCell* cell = &first;
     for (int k = 1; k <= reach; ++k) {
         std::int32_t x = pos_x + k * step.dx;
         std::int32_t y = pos_y + k * step.dy;
-        if (cell_is_rock(cell_at(maze, x, y, here, NORTH))) return;
-        const MazeCell& base = cell_at(maze, x, y, default_cell, NORTH);
-        fetch_neighbours(x, y, base);
+        run_touch(run, x, y);
+        if (cell_is_rock(*cell)) return;
+        cell = &fetch_neighbours(run, x, y, *cell, direction);
     }
 }
 
+// Every cell is fetched in the order cell_at's calls always made them, so
+// each new cell copies the neighbour it always copied and draws what it
+// always drew; the generator ends as the last of those calls left it.
 Surroundings reveal()
 {
     const MazeCell& here = player_cell();
     Surroundings seen{&here, {}};
+    CellRun run{maze};
     for (std::int32_t direction = NORTH; direction <= EAST; ++direction) {
         Offset step = direction_offsets[direction];
         seen.neighbours[direction] =
-            &cell_at(maze, pos_x + step.dx, pos_y + step.dy, here, direction);
+            &run_cell_at(run, pos_x + step.dx, pos_y + step.dy, here, direction);
     }
-    walk_line(here, SOUTH, REVEAL_REACH_NS);
-    walk_line(here, NORTH, REVEAL_REACH_NS);
-    walk_line(here, WEST, REVEAL_REACH_WE);
-    walk_line(here, EAST, REVEAL_REACH_WE);
+    for (std::int32_t direction : {SOUTH, NORTH, WEST, EAST})
+        walk_line(run, *seen.neighbours[direction], direction,
+                  direction == NORTH || direction == SOUTH ? REVEAL_REACH_NS : REVEAL_REACH_WE);
+    settle_cells(run);
     return seen;
 }
 
@@ -141,14 +162,6 @@ void print_cell_lines(SidePanel& panel, const Surroundings& seen)
 }
 
 }  // namespace
-
-char map_glyph(const MazeCell& cell)
-{
-    if (cell_is_rock(cell)) return '#';
-    if (has_closed_chest(cell)) return 'c';
-    if (!pile_is_empty(cell.contents) && pile_value(cell.contents) != ext_from_int(0)) return 'i';
-    return '.';
-}
 
 void show_look_view()
 {
