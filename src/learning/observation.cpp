@@ -1,6 +1,11 @@
 // Observations: the game's own state read through find_cell and the catalogue, never its text.
 #include "learning/observation.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
 #include "core/extended.h"
 #include "game/game_over.h"
 #include "game/movement.h"
@@ -36,12 +41,80 @@ ThingFigures thing_figures(const ItemPile& pile, PileThing thing)
             ext_to_double(pile_weight(heap))};
 }
 
-void observe_map(Observation& out)
+void observe_map(std::array<std::uint8_t, OBSERVED_CELLS>& map)
 {
-    out.map.fill(UNSEEN);
+    map.fill(UNSEEN);
     visit_cells_in(maze, pos_x - OBSERVED_RADIUS, pos_y - OBSERVED_RADIUS, OBSERVED_SIDE,
                    OBSERVED_SIDE,
-                   [&out](std::size_t i, const MazeCell& cell) { out.map[i] = code_of(cell); });
+                   [&map](std::size_t i, const MazeCell& cell) { map[i] = code_of(cell); });
+}
+
+// Where (x, y) falls in the map centred on the player, or nothing outside it.
+std::optional<std::size_t> map_index(std::int32_t x, std::int32_t y)
+{
+    std::int64_t column = std::int64_t{x} - pos_x + OBSERVED_RADIUS;
+    std::int64_t row = std::int64_t{y} - pos_y + OBSERVED_RADIUS;
+    constexpr auto side = static_cast<std::int64_t>(OBSERVED_SIDE);
+    if (column < 0 || column >= side || row < 0 || row >= side) return std::nullopt;
+    return static_cast<std::size_t>(row * side + column);
+}
+
+// The map kept, moved by one cell (dx, dy) with the player; the edge brought
+// in is looked at, in a strip of the maze one cell wide.
+void observe_map_moved(std::array<std::uint8_t, OBSERVED_CELLS>& map,
+                       const std::array<std::uint8_t, OBSERVED_CELLS>& kept, std::int32_t dx,
+                       std::int32_t dy)
+{
+    constexpr auto side = static_cast<std::int32_t>(OBSERVED_SIDE);
+    map.fill(UNSEEN);
+    for (std::int32_t row = 0; row < side; ++row) {
+        std::int32_t from_row = row + dy;
+        if (from_row < 0 || from_row >= side) continue;
+        std::int32_t first = std::max(0, -dx);
+        std::int32_t last = std::min(side, side - dx);
+        std::memcpy(&map[static_cast<std::size_t>(row * side + first)],
+                    &kept[static_cast<std::size_t>(from_row * side + first + dx)],
+                    static_cast<std::size_t>(last - first));
+    }
+    std::int32_t west = pos_x - OBSERVED_RADIUS;
+    std::int32_t north = pos_y - OBSERVED_RADIUS;
+    // The strip: the column or the row on the side moved towards.
+    std::int32_t strip_x = dx > 0 ? west + side - 1 : west;
+    std::int32_t strip_y = dy > 0 ? north + side - 1 : north;
+    std::int32_t width = dx != 0 ? 1 : side;
+    std::int32_t height = dy != 0 ? 1 : side;
+    std::size_t origin = static_cast<std::size_t>((strip_y - north) * side + (strip_x - west));
+    std::size_t stride = dx != 0 ? OBSERVED_SIDE : 1;
+    visit_cells_in(maze, strip_x, strip_y, width, height, [&](std::size_t i, const MazeCell& cell) {
+        map[origin + i * stride] = code_of(cell);
+    });
+}
+
+void remember_map(MapMemory& memory, const std::array<std::uint8_t, OBSERVED_CELLS>& map)
+{
+    memory = {true, pos_x, pos_y, cell_count(maze), map};
+}
+
+void observe_map_since(std::array<std::uint8_t, OBSERVED_CELLS>& map, MapMemory& memory)
+{
+    std::int64_t dx = std::int64_t{pos_x} - memory.x;
+    std::int64_t dy = std::int64_t{pos_y} - memory.y;
+    bool moved_at_most_one = std::abs(dx) + std::abs(dy) <= 1;
+    if (!memory.kept || memory.cells != cell_count(maze) || !moved_at_most_one) {
+        observe_map(map);
+        remember_map(memory, map);
+        return;
+    }
+    if (dx != 0 || dy != 0)
+        observe_map_moved(map, memory.map, static_cast<std::int32_t>(dx),
+                          static_cast<std::int32_t>(dy));
+    else
+        map = memory.map;
+    if (std::optional<std::size_t> stood = map_index(memory.x, memory.y)) {
+        const MazeCell* cell = find_cell(maze, memory.x, memory.y);
+        map[*stood] = cell != nullptr ? code_of(*cell) : std::uint8_t{UNSEEN};
+    }
+    remember_map(memory, map);
 }
 
 // A row for each thing of the pile, in the order the slots name them.
@@ -63,9 +136,11 @@ std::size_t describe_things(const ItemPile& pile, std::array<ThingFigures, OBSER
 
 }  // namespace
 
-void observe(Observation& out)
+namespace {
+
+// Everything but the map.
+void observe_rest(Observation& out)
 {
-    observe_map(out);
     const MazeCell& here = player_cell_as_made();
     std::size_t lying = describe_things(here.contents, out.here, out.here_filled);
     std::size_t carried = describe_things(inventory, out.carried, out.carried_filled);
@@ -77,6 +152,20 @@ void observe(Observation& out)
     out.figures[STEP_COST] = step_cost();
     out.figures[THINGS_HERE] = static_cast<double>(lying);
     out.figures[THINGS_CARRIED] = static_cast<double>(carried);
+}
+
+}  // namespace
+
+void observe(Observation& out)
+{
+    observe_map(out.map);
+    observe_rest(out);
+}
+
+void observe_since(Observation& out, MapMemory& memory)
+{
+    observe_map_since(out.map, memory);
+    observe_rest(out);
 }
 
 }  // namespace starveling

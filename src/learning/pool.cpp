@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "core/console.h"
 
@@ -24,7 +25,7 @@ void write_after(Pool& pool, const PoolOut& out, std::size_t i)
 {
     slot_mask(pool.masks[i]);
     if (out.masks != nullptr) out.masks[i] = pool.masks[i];
-    if (out.observations != nullptr) observe(out.observations[i]);
+    if (out.observations != nullptr) observe_since(out.observations[i], pool.maps[i]);
     if (out.texts != nullptr) (*out.texts)[i].assign(console_peek_output());
     console_clear_output();
 }
@@ -34,6 +35,7 @@ void write_restart(Pool& pool, const PoolOut& out, std::size_t i)
     Episode& episode = pool.episodes[i];
     EpisodeTurn turn(episode);
     SessionStanding standing = episode_restart(episode);
+    pool.maps[i] = {};
     if (out.reward != nullptr) out.reward[i] = 0;
     if (out.terminated != nullptr) out.terminated[i] = false;
     if (out.truncated != nullptr) out.truncated[i] = false;
@@ -60,9 +62,11 @@ void step_one(Pool& pool, std::size_t i, std::size_t slot, const PoolOut& out)
 {
     Episode& episode = pool.episodes[i];
     EpisodeTurn turn(episode);
-    std::optional<std::string> line = slot_line(slot);
-    if (!line) throw std::logic_error("a slot the mask allows stands for no line");
-    EpisodeStep step = episode_play(episode, *line);
+    // check_slots held the slot to the mask made after the game's last step.
+    std::string made;
+    std::string_view line = allowed_slot_line(slot, made);
+    if (line.empty()) throw std::logic_error("a slot the mask allows stands for no line");
+    EpisodeStep step = episode_play(episode, line);
     if (out.reward != nullptr) out.reward[i] = step.reward;
     if (out.terminated != nullptr) out.terminated[i] = step.terminated;
     if (out.truncated != nullptr) out.truncated[i] = step.truncated;
@@ -83,6 +87,7 @@ Pool make_pool(std::size_t n, std::optional<std::int64_t> max_steps, std::uint32
     }
     pool.masks.resize(n);
     pool.ended.assign(n, true);
+    pool.maps.resize(n);
     return pool;
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "learning/episode.h"
-#include "learning/slots.h"
 #include "learning/observation.h"
+#include "learning/slots.h"
 
 namespace starveling {
 
@@ -19,6 +19,10 @@ struct Pool {
     std::vector<SlotMask> masks;
     // Ended on the last step: the next step starts it afresh and plays nothing.
     std::vector<bool> ended;
+    // What each game's last observation saw of its map. Whatever puts another
+    // game into an episode than the one the pool last stepped must reset its
+    // memory to a new one.
+    std::vector<MapMemory> maps;
 };
 
 // Where a reset or a step writes, n of each (observations and masks by game);

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "control/actions.h"
@@ -114,6 +115,14 @@ std::optional<std::string> slot_line(std::size_t slot)
         return thing_line(Names::LYING_HERE, player_cell_as_made().contents, slot - SLOT_FIRST_GET);
     if (!fixed_slot_open(slot, player_cell_as_made())) return std::nullopt;
     return fixed_slot_line(slot);
+}
+
+std::string_view allowed_slot_line(std::size_t slot, std::string& made)
+{
+    if (slot < SLOT_FIXED) return fixed_slot_line(slot);
+    std::optional<std::string> line = slot_line(slot);
+    made = line ? std::move(*line) : std::string{};
+    return made;
 }
 
 }  // namespace starveling

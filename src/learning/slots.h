@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "learning/observation.h"
 
@@ -31,5 +32,9 @@ std::string slot_name(std::size_t slot);
 void slot_mask(SlotMask& mask);
 // The line the slot stands for now, or nothing where the mask is false.
 std::optional<std::string> slot_line(std::size_t slot);
+// slot_line for a slot that the mask of this very moment holds, without
+// testing the game again: a fixed slot's line is kept from the start, and a
+// thing's is made in `made`. Empty for a thing that no name picks.
+std::string_view allowed_slot_line(std::size_t slot, std::string& made);
 
 }  // namespace starveling

@@ -82,8 +82,6 @@ inline void swap_mazes(Maze& a, Maze& b) noexcept
 // cache starts empty, which changes how fast it finds a chunk, not what it finds.
 Maze copy_maze(const Maze& maze);
 
-// Never makes a cell and never draws.
-const MazeCell* find_cell(const Maze& maze, std::int32_t x, std::int32_t y);
 std::size_t cell_count(const Maze& maze);
 
 // Where a position lies: its chunk's key, and its slot in the chunk. The
@@ -122,6 +120,16 @@ inline MazeChunk* find_maze_chunk(const Maze& maze, std::uint64_t key)
     const Maze::Recent& recent = recent_maze_chunk(maze, key);
     if (recent.chunk != nullptr && recent.key == key) return recent.chunk;
     return find_maze_chunk_in_table(maze, key);
+}
+
+// Never makes a cell and never draws. Inline, as the masks and the valid
+// actions ask it of the player's cell and its neighbours at every step.
+inline const MazeCell* find_cell(const Maze& maze, std::int32_t x, std::int32_t y)
+{
+    const MazeChunk* chunk = find_maze_chunk(maze, maze_chunk_key(x, y));
+    if (chunk == nullptr) return nullptr;
+    std::size_t slot = maze_chunk_slot(x, y);
+    return cell_is_present(*chunk, slot) ? &chunk->slots[slot].cell : nullptr;
 }
 
 // The part of cell_at after the reseeding, for a cell that does not exist yet.
