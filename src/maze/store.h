@@ -176,6 +176,57 @@ inline MazeCell& run_cell_at(CellRun& run, std::int32_t x, std::int32_t y,
     return make_cell(run.maze, x, y, neighbour, direction);
 }
 
+// A cell of a run and where the store keeps it, so that a neighbour in the
+// same chunk is found from it with no lookup.
+struct CellPlace {
+    const MazeCell* cell;
+    const MazeChunk* chunk;
+    std::size_t slot;
+};
+
+// run_cell_at, telling where the cell lies.
+inline CellPlace run_place_at(CellRun& run, std::int32_t x, std::int32_t y,
+                              const MazeCell& neighbour, std::int32_t direction)
+{
+    std::uint64_t key = maze_chunk_key(x, y);
+    const MazeChunk* chunk = find_maze_chunk(run.maze, key);
+    std::size_t slot = maze_chunk_slot(x, y);
+    if (chunk != nullptr && cell_is_present(*chunk, slot)) {
+        run_touch(run, x, y);
+        return {&chunk->slots[slot].cell, chunk, slot};
+    }
+    random_seed(world_seed(cell_seed(x, y), run.maze.world));
+    run.unsettled = false;
+    const MazeCell& made = make_cell(run.maze, x, y, neighbour, direction);
+    return {&made, find_maze_chunk(run.maze, key), slot};
+}
+
+// The neighbour that way of the cell placed at (x, y), made (if new) from it,
+// as run_place_at(x + dx, y + dy, cell, direction) would give it. One
+// instance a direction, so that the test of the chunk's edge is one compare.
+template <std::int32_t direction>
+CellPlace run_neighbour_at(CellRun& run, const CellPlace& from, std::int32_t x, std::int32_t y)
+{
+    constexpr Offset step = direction_offsets[direction];
+    constexpr std::size_t last = MAZE_CHUNK_SIDE - 1;
+    const std::size_t column = from.slot & last;
+    const std::size_t row = from.slot >> MAZE_CHUNK_SHIFT;
+    bool same_chunk = false;
+    if constexpr (step.dx < 0) same_chunk = column > 0;
+    if constexpr (step.dx > 0) same_chunk = column < last;
+    if constexpr (step.dy < 0) same_chunk = row > 0;
+    if constexpr (step.dy > 0) same_chunk = row < last;
+    if (same_chunk) {
+        constexpr std::ptrdiff_t offset = step.dy * std::ptrdiff_t{MAZE_CHUNK_SIDE} + step.dx;
+        const auto slot = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(from.slot) + offset);
+        if (cell_is_present(*from.chunk, slot)) {
+            run_touch(run, x + step.dx, y + step.dy);
+            return {&from.chunk->slots[slot].cell, from.chunk, slot};
+        }
+    }
+    return run_place_at(run, x + step.dx, y + step.dy, *from.cell, direction);
+}
+
 inline void settle_cells(CellRun& run)
 {
     if (run.unsettled) random_seed(world_seed(cell_seed(run.x, run.y), run.maze.world));

@@ -31,24 +31,33 @@ struct Surroundings {
 // The opposite way: the codes go in pairs, north and south, west and east.
 constexpr std::int32_t behind(std::int32_t direction) { return direction ^ 1; }
 
-// The four neighbours of (x, y), in the order of their direction codes, each
-// generated (if new) from the cell at (x, y), and the one ahead returned. The
-// one behind is the cell before on the line, which stands already: its call
+// One neighbour of a cell on a line of sight, fetched in its turn: the one
+// behind is the cell before on the line, which stands already, and its call
 // needs no lookup.
-const MazeCell& fetch_neighbours(CellRun& run, std::int32_t x, std::int32_t y, const MazeCell& base,
-                                 std::int32_t along)
+template <std::int32_t direction>
+void fetch_neighbour(CellRun& run, std::int32_t x, std::int32_t y, const CellPlace& base,
+                     std::int32_t along, CellPlace& ahead)
 {
-    const MazeCell* ahead = &base;
-    for (std::int32_t direction = NORTH; direction <= EAST; ++direction) {
-        Offset step = direction_offsets[direction];
-        if (direction == behind(along)) {
-            run_touch(run, x + step.dx, y + step.dy);
-            continue;
-        }
-        const MazeCell& cell = run_cell_at(run, x + step.dx, y + step.dy, base, direction);
-        if (direction == along) ahead = &cell;
+    if (direction == behind(along)) {
+        constexpr Offset step = direction_offsets[direction];
+        run_touch(run, x + step.dx, y + step.dy);
+        return;
     }
-    return *ahead;
+    CellPlace cell = run_neighbour_at<direction>(run, base, x, y);
+    if (direction == along) ahead = cell;
+}
+
+// The four neighbours of (x, y), in the order of their direction codes, each
+// generated (if new) from the cell at (x, y); returns the one ahead.
+CellPlace fetch_neighbours(CellRun& run, std::int32_t x, std::int32_t y, const CellPlace& base,
+                           std::int32_t along)
+{
+    CellPlace ahead = base;
+    fetch_neighbour<NORTH>(run, x, y, base, along, ahead);
+    fetch_neighbour<SOUTH>(run, x, y, base, along, ahead);
+    fetch_neighbour<WEST>(run, x, y, base, along, ahead);
+    fetch_neighbour<EAST>(run, x, y, base, along, ahead);
+    return ahead;
 }
 
 // Walks a straight line of sight until rock, revealing the neighbours of each
@@ -58,16 +67,16 @@ const MazeCell& fetch_neighbours(CellRun& run, std::int32_t x, std::int32_t y, c
 // looks nothing up.
 // Positions near the player's never overflow: the player stays within a walk
 // of START_LIFE steps of (0, 0), a saved game's player too (game/reach.h).
-void walk_line(CellRun& run, const MazeCell& first, std::int32_t direction, int reach)
+void walk_line(CellRun& run, const CellPlace& first, std::int32_t direction, int reach)
 {
     Offset step = direction_offsets[direction];
-    const MazeCell* cell = &first;
+    CellPlace cell = first;
     for (int k = 1; k <= reach; ++k) {
         std::int32_t x = pos_x + k * step.dx;
         std::int32_t y = pos_y + k * step.dy;
         run_touch(run, x, y);
-        if (cell_is_rock(*cell)) return;
-        cell = &fetch_neighbours(run, x, y, *cell, direction);
+        if (cell_is_rock(*cell.cell)) return;
+        cell = fetch_neighbours(run, x, y, cell, direction);
     }
 }
 
@@ -79,13 +88,18 @@ Surroundings reveal()
     const MazeCell& here = player_cell();
     Surroundings seen{&here, {}};
     CellRun run{maze};
-    for (std::int32_t direction = NORTH; direction <= EAST; ++direction) {
-        Offset step = direction_offsets[direction];
-        seen.neighbours[direction] =
-            &run_cell_at(run, pos_x + step.dx, pos_y + step.dy, here, direction);
-    }
+    // The player's cell stands: this finds where, and repeats its reseed.
+    const CellPlace at = run_place_at(run, pos_x, pos_y, here, NORTH);
+    const std::array<CellPlace, 4> first{
+        run_neighbour_at<NORTH>(run, at, pos_x, pos_y),
+        run_neighbour_at<SOUTH>(run, at, pos_x, pos_y),
+        run_neighbour_at<WEST>(run, at, pos_x, pos_y),
+        run_neighbour_at<EAST>(run, at, pos_x, pos_y),
+    };
+    for (std::int32_t direction = NORTH; direction <= EAST; ++direction)
+        seen.neighbours[direction] = first[direction].cell;
     for (std::int32_t direction : {SOUTH, NORTH, WEST, EAST})
-        walk_line(run, *seen.neighbours[direction], direction,
+        walk_line(run, first[direction], direction,
                   direction == NORTH || direction == SOUTH ? REVEAL_REACH_NS : REVEAL_REACH_WE);
     settle_cells(run);
     return seen;
