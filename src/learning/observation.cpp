@@ -59,40 +59,29 @@ std::optional<std::size_t> map_index(std::int32_t x, std::int32_t y)
     return static_cast<std::size_t>(row * side + column);
 }
 
-// The map kept, moved by one cell (dx, dy) with the player; the edge brought
-// in is looked at, in a strip of the maze one cell wide.
-void observe_map_moved(std::array<std::uint8_t, OBSERVED_CELLS>& map,
-                       const std::array<std::uint8_t, OBSERVED_CELLS>& kept, std::int32_t dx,
-                       std::int32_t dy)
+// The map moved by one cell (dx, dy) with the player, in place; the edge
+// brought in is looked at, in a strip of the maze one cell wide. Row by row,
+// a move by one is one shift of the whole map: what a row's end takes from
+// the next row's start (or its start from the row before's end) is the edge.
+void move_map(std::array<std::uint8_t, OBSERVED_CELLS>& map, std::int32_t dx, std::int32_t dy)
 {
     constexpr auto side = static_cast<std::int32_t>(OBSERVED_SIDE);
-    map.fill(UNSEEN);
-    for (std::int32_t row = 0; row < side; ++row) {
-        std::int32_t from_row = row + dy;
-        if (from_row < 0 || from_row >= side) continue;
-        std::int32_t first = std::max(0, -dx);
-        std::int32_t last = std::min(side, side - dx);
-        std::memcpy(&map[static_cast<std::size_t>(row * side + first)],
-                    &kept[static_cast<std::size_t>(from_row * side + first + dx)],
-                    static_cast<std::size_t>(last - first));
-    }
-    std::int32_t west = pos_x - OBSERVED_RADIUS;
-    std::int32_t north = pos_y - OBSERVED_RADIUS;
-    // The strip: the column or the row on the side moved towards.
-    std::int32_t strip_x = dx > 0 ? west + side - 1 : west;
-    std::int32_t strip_y = dy > 0 ? north + side - 1 : north;
-    std::int32_t width = dx != 0 ? 1 : side;
-    std::int32_t height = dy != 0 ? 1 : side;
-    std::size_t origin = static_cast<std::size_t>((strip_y - north) * side + (strip_x - west));
-    std::size_t stride = dx != 0 ? OBSERVED_SIDE : 1;
-    visit_cells_in(maze, strip_x, strip_y, width, height, [&](std::size_t i, const MazeCell& cell) {
-        map[origin + i * stride] = code_of(cell);
-    });
-}
-
-void remember_map(MapMemory& memory, const std::array<std::uint8_t, OBSERVED_CELLS>& map)
-{
-    memory = {true, pos_x, pos_y, cell_count(maze), map};
+    const std::ptrdiff_t shift = std::ptrdiff_t{dy} * side + dx;
+    const auto moved = static_cast<std::size_t>(std::abs(shift));
+    if (shift > 0)
+        std::memmove(map.data(), map.data() + moved, OBSERVED_CELLS - moved);
+    else
+        std::memmove(map.data() + moved, map.data(), OBSERVED_CELLS - moved);
+    const std::int32_t column = dx > 0 ? side - 1 : 0;
+    const std::int32_t row = dy > 0 ? side - 1 : 0;
+    const std::int32_t width = dx != 0 ? 1 : side;
+    const std::int32_t height = dy != 0 ? 1 : side;
+    const auto origin = static_cast<std::size_t>(row * side + column);
+    const std::size_t stride = dx != 0 ? OBSERVED_SIDE : 1;
+    for (std::size_t i = 0; i < OBSERVED_SIDE; ++i) map[origin + i * stride] = UNSEEN;
+    visit_cells_in(
+        maze, pos_x - OBSERVED_RADIUS + column, pos_y - OBSERVED_RADIUS + row, width, height,
+        [&](std::size_t i, const MazeCell& cell) { map[origin + i * stride] = code_of(cell); });
 }
 
 void observe_map_since(std::array<std::uint8_t, OBSERVED_CELLS>& map, MapMemory& memory)
@@ -101,20 +90,20 @@ void observe_map_since(std::array<std::uint8_t, OBSERVED_CELLS>& map, MapMemory&
     std::int64_t dy = std::int64_t{pos_y} - memory.y;
     bool moved_at_most_one = std::abs(dx) + std::abs(dy) <= 1;
     if (!memory.kept || memory.cells != cell_count(maze) || !moved_at_most_one) {
-        observe_map(map);
-        remember_map(memory, map);
-        return;
+        observe_map(memory.map);
+    } else {
+        if (dx != 0 || dy != 0)
+            move_map(memory.map, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy));
+        if (std::optional<std::size_t> stood = map_index(memory.x, memory.y)) {
+            const MazeCell* cell = find_cell(maze, memory.x, memory.y);
+            memory.map[*stood] = cell != nullptr ? code_of(*cell) : std::uint8_t{UNSEEN};
+        }
     }
-    if (dx != 0 || dy != 0)
-        observe_map_moved(map, memory.map, static_cast<std::int32_t>(dx),
-                          static_cast<std::int32_t>(dy));
-    else
-        map = memory.map;
-    if (std::optional<std::size_t> stood = map_index(memory.x, memory.y)) {
-        const MazeCell* cell = find_cell(maze, memory.x, memory.y);
-        map[*stood] = cell != nullptr ? code_of(*cell) : std::uint8_t{UNSEEN};
-    }
-    remember_map(memory, map);
+    memory.kept = true;
+    memory.x = pos_x;
+    memory.y = pos_y;
+    memory.cells = cell_count(maze);
+    map = memory.map;
 }
 
 // A row for each thing of the pile, in the order the slots name them.
