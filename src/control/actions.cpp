@@ -68,17 +68,6 @@ void add_looks(std::vector<std::string>& actions, const MazeCell& here,
 
 }  // namespace
 
-// The look view has made the four neighbours (a saved game without them is
-// refused, and its player stands near enough to (0, 0) for a step's
-// arithmetic); a neighbour not made yet cannot be known without making it,
-// and is left out.
-bool step_is_open(Direction direction)
-{
-    Offset step = direction_offsets[direction];
-    const MazeCell* next = find_cell(maze, pos_x + step.dx, pos_y + step.dy);
-    return next != nullptr && !cell_is_rock(*next);
-}
-
 std::vector<std::string> valid_actions()
 {
     std::vector<std::string> actions;

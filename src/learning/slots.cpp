@@ -2,6 +2,7 @@
 // unless a slot's line is asked for: a mask is wanted at every step.
 #include "learning/slots.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -98,12 +99,10 @@ void slot_mask(SlotMask& mask)
     if (!session_playing()) return;
     const MazeCell& cell = player_cell_as_made();
     for (std::size_t slot = 0; slot < SLOT_FIXED; ++slot) mask[slot] = fixed_slot_open(slot, cell);
-    std::size_t lying = thing_count(cell.contents);
-    std::size_t carried = thing_count(inventory);
-    for (std::size_t j = 0; j < SLOT_THINGS; ++j) {
-        mask[SLOT_FIRST_GET + j] = j < lying;
-        mask[SLOT_FIRST_DROP + j] = j < carried;
-    }
+    std::size_t lying = std::min(thing_count(cell.contents), SLOT_THINGS);
+    std::size_t carried = std::min(thing_count(inventory), SLOT_THINGS);
+    std::fill_n(mask.begin() + SLOT_FIRST_GET, lying, true);
+    std::fill_n(mask.begin() + SLOT_FIRST_DROP, carried, true);
 }
 
 std::optional<std::string> slot_line(std::size_t slot)
