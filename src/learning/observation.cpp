@@ -137,8 +137,9 @@ void observe_rest(Observation& out)
     out.figures[X] = pos_x;
     out.figures[Y] = pos_y;
     out.figures[WORTH_CARRIED] = carried_worth();
-    out.figures[WEIGHT_CARRIED] = ext_to_double(pile_weight(inventory));
-    out.figures[STEP_COST] = step_cost();
+    const Extended weight = pile_weight(inventory);
+    out.figures[WEIGHT_CARRIED] = ext_to_double(weight);
+    out.figures[STEP_COST] = step_cost_carrying(weight);
     out.figures[THINGS_HERE] = static_cast<double>(lying);
     out.figures[THINGS_CARRIED] = static_cast<double>(carried);
 }
