@@ -76,7 +76,8 @@ void move_map(std::array<std::uint8_t, OBSERVED_CELLS>& map, std::int32_t dx, st
     const std::int32_t row = dy > 0 ? side - 1 : 0;
     const std::int32_t width = dx != 0 ? 1 : side;
     const std::int32_t height = dy != 0 ? 1 : side;
-    const auto origin = static_cast<std::size_t>(row * side + column);
+    const std::size_t origin =
+        static_cast<std::size_t>(row) * OBSERVED_SIDE + static_cast<std::size_t>(column);
     const std::size_t stride = dx != 0 ? OBSERVED_SIDE : 1;
     for (std::size_t i = 0; i < OBSERVED_SIDE; ++i) map[origin + i * stride] = UNSEEN;
     visit_cells_in(
