@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "learning/episode.h"
 #include "control/session.h"
-#include "learning/slots.h"
 #include "core/console.h"
-#include "module.h"
+#include "learning/episode.h"
 #include "learning/observation.h"
+#include "learning/slots.h"
+#include "module.h"
 
 namespace starveling {
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "learning/episode.h"
-#include "learning/slots.h"
 #include "learning/observation.h"
+#include "learning/slots.h"
 
 namespace py = pybind11;
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "control/session.h"
+#include "core/console.h"
 #include "learning/episode.h"
 #include "learning/pool.h"
-#include "control/session.h"
 #include "learning/slots.h"
-#include "core/console.h"
 #include "maze/cell.h"
 #include "support/game_fixture.h"
 #include "support/run_game.h"
