@@ -19,6 +19,7 @@
 #include "learning/observation.h"
 #include "learning/pool.h"
 #include "learning/slots.h"
+#include "maze/store.h"
 #include "support/game_fixture.h"
 
 namespace starveling::testing {
@@ -104,6 +105,33 @@ TEST_F(PoolPaths, AMapMovedFromTheLastObservationIsTheMapReadAfresh)
         // Most checks above are worth little unless the map was often moved rather than read afresh.
         EXPECT_GT(moved, 50u);
     }
+}
+
+// A memory of one game is not taken for another's, even for a copy standing
+// where it stood with as many cells, one of them changed since.
+TEST_F(PoolPaths, AMemoryOfOneGameIsNotTakenForAnother)
+{
+    maze.world = 1;
+    session_start();
+    session_play_line("l");
+    MapMemory memory;
+    Observation kept{};
+    observe_since(kept, memory);
+    GameState copy = copy_game_state(active_game);
+    swap_game_state(copy);
+    std::int32_t dx = 1;
+    while (dx <= OBSERVED_RADIUS && find_cell(maze, pos_x + dx, pos_y) == nullptr) ++dx;
+    ASSERT_LE(dx, OBSERVED_RADIUS);
+    MazeCell& changed = cell_at(maze, pos_x + dx, pos_y, MazeCell{}, NORTH);  // it stands
+    // Rock turns to an empty tunnel and anything else to rock: its code changes.
+    changed.is_wall = cell_is_rock(changed) ? 0 : ROCK_WALL;
+    changed.chest_strength = 0;
+    changed.contents = {};
+    Observation afresh{};
+    observe_since(kept, memory);
+    observe(afresh);
+    expect_same_observation(kept, afresh);
+    swap_game_state(copy);
 }
 
 // Where the pool writes: every output it has, texts too.

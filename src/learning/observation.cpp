@@ -85,25 +85,29 @@ void move_map(std::array<std::uint8_t, OBSERVED_CELLS>& map, std::int32_t dx, st
         [&](std::size_t i, const MazeCell& cell) { map[origin + i * stride] = code_of(cell); });
 }
 
+// The cell the player stood in when memory was kept is asked for again: it
+// must be the very cell seen then, or this is not the game memory kept.
 void observe_map_since(std::array<std::uint8_t, OBSERVED_CELLS>& map, MapMemory& memory)
 {
     std::int64_t dx = std::int64_t{pos_x} - memory.x;
     std::int64_t dy = std::int64_t{pos_y} - memory.y;
-    bool moved_at_most_one = std::abs(dx) + std::abs(dy) <= 1;
-    if (!memory.kept || memory.cells != cell_count(maze) || !moved_at_most_one) {
+    const MazeCell* stood = find_cell(maze, memory.x, memory.y);
+    bool same_game = memory.kept && stood != nullptr && stood == memory.stood &&
+                     memory.cells == cell_count(maze);
+    if (!same_game || std::abs(dx) + std::abs(dy) > 1) {
         observe_map(memory.map);
     } else {
         if (dx != 0 || dy != 0)
             move_map(memory.map, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy));
-        if (std::optional<std::size_t> stood = map_index(memory.x, memory.y)) {
-            const MazeCell* cell = find_cell(maze, memory.x, memory.y);
-            memory.map[*stood] = cell != nullptr ? code_of(*cell) : std::uint8_t{UNSEEN};
-        }
+        // Within the map: the player moved by one at most.
+        if (std::optional<std::size_t> at = map_index(memory.x, memory.y))
+            memory.map[*at] = code_of(*stood);
     }
     memory.kept = true;
     memory.x = pos_x;
     memory.y = pos_y;
     memory.cells = cell_count(maze);
+    memory.stood = find_cell(maze, pos_x, pos_y);
     map = memory.map;
 }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "maze/cell.h"
+
 namespace starveling {
 
 // A square of the map centred on the player, north up, row by row.
@@ -58,6 +60,9 @@ struct MapMemory {
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::size_t cells = 0;
+    // The cell the player stood in, which a cell of another game never is
+    // while this game lives.
+    const MazeCell* stood = nullptr;
     std::array<std::uint8_t, OBSERVED_CELLS> map{};
 };
 
