@@ -162,34 +162,20 @@ inline void run_touch(CellRun& run, std::int32_t x, std::int32_t y)
     run.y = y;
 }
 
-inline MazeCell& run_cell_at(CellRun& run, std::int32_t x, std::int32_t y,
-                             const MazeCell& neighbour, std::int32_t direction)
-{
-    MazeChunk* chunk = find_maze_chunk(run.maze, maze_chunk_key(x, y));
-    std::size_t slot = maze_chunk_slot(x, y);
-    if (chunk != nullptr && cell_is_present(*chunk, slot)) {
-        run_touch(run, x, y);
-        return chunk->slots[slot].cell;
-    }
-    random_seed(world_seed(cell_seed(x, y), run.maze.world));
-    run.unsettled = false;
-    return make_cell(run.maze, x, y, neighbour, direction);
-}
-
 // A cell of a run and where the store keeps it, so that a neighbour in the
 // same chunk is found from it with no lookup.
 struct CellPlace {
-    const MazeCell* cell;
-    const MazeChunk* chunk;
+    MazeCell* cell;
+    MazeChunk* chunk;
     std::size_t slot;
 };
 
-// run_cell_at, telling where the cell lies.
+// The run's cell_at, telling where the cell lies.
 inline CellPlace run_place_at(CellRun& run, std::int32_t x, std::int32_t y,
                               const MazeCell& neighbour, std::int32_t direction)
 {
     std::uint64_t key = maze_chunk_key(x, y);
-    const MazeChunk* chunk = find_maze_chunk(run.maze, key);
+    MazeChunk* chunk = find_maze_chunk(run.maze, key);
     std::size_t slot = maze_chunk_slot(x, y);
     if (chunk != nullptr && cell_is_present(*chunk, slot)) {
         run_touch(run, x, y);
@@ -197,7 +183,7 @@ inline CellPlace run_place_at(CellRun& run, std::int32_t x, std::int32_t y,
     }
     random_seed(world_seed(cell_seed(x, y), run.maze.world));
     run.unsettled = false;
-    const MazeCell& made = make_cell(run.maze, x, y, neighbour, direction);
+    MazeCell& made = make_cell(run.maze, x, y, neighbour, direction);
     return {&made, find_maze_chunk(run.maze, key), slot};
 }
 
@@ -237,9 +223,9 @@ inline MazeCell& cell_at(Maze& maze, std::int32_t x, std::int32_t y, const MazeC
                          std::int32_t direction)
 {
     CellRun run{maze};
-    MazeCell& cell = run_cell_at(run, x, y, neighbour, direction);
+    CellPlace place = run_place_at(run, x, y, neighbour, direction);
     settle_cells(run);
-    return cell;
+    return *place.cell;
 }
 
 // find_cell for every position of a rectangle: calls visit(i, cell) for each
