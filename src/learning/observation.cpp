@@ -86,8 +86,10 @@ void move_map(std::array<std::uint8_t, OBSERVED_CELLS>& map, std::int32_t dx, st
 }
 
 // The cell the player stood in when memory was kept is asked for again: it
-// must be the very cell seen then, or this is not the game memory kept.
-void observe_map_since(std::array<std::uint8_t, OBSERVED_CELLS>& map, MapMemory& memory)
+// must be the very cell seen then, or this is not the game memory kept. here
+// is the player's cell now, if it stands.
+void observe_map_since(std::array<std::uint8_t, OBSERVED_CELLS>& map, MapMemory& memory,
+                       const MazeCell* here)
 {
     std::int64_t dx = std::int64_t{pos_x} - memory.x;
     std::int64_t dy = std::int64_t{pos_y} - memory.y;
@@ -107,7 +109,7 @@ void observe_map_since(std::array<std::uint8_t, OBSERVED_CELLS>& map, MapMemory&
     memory.x = pos_x;
     memory.y = pos_y;
     memory.cells = cell_count(maze);
-    memory.stood = find_cell(maze, pos_x, pos_y);
+    memory.stood = here;
     map = memory.map;
 }
 
@@ -133,9 +135,8 @@ std::size_t describe_things(const ItemPile& pile, std::array<ThingFigures, OBSER
 namespace {
 
 // Everything but the map.
-void observe_rest(Observation& out)
+void observe_rest(Observation& out, const MazeCell& here)
 {
-    const MazeCell& here = player_cell_as_made();
     std::size_t lying = describe_things(here.contents, out.here, out.here_filled);
     std::size_t carried = describe_things(inventory, out.carried, out.carried_filled);
     out.figures[LIFE] = life;
@@ -154,13 +155,15 @@ void observe_rest(Observation& out)
 void observe(Observation& out)
 {
     observe_map(out.map);
-    observe_rest(out);
+    observe_rest(out, player_cell_as_made());
 }
 
 void observe_since(Observation& out, MapMemory& memory)
 {
-    observe_map_since(out.map, memory);
-    observe_rest(out);
+    // Found once, for the map's memory and for what lies here.
+    const MazeCell* here = find_cell(maze, pos_x, pos_y);
+    observe_map_since(out.map, memory, here);
+    observe_rest(out, here != nullptr ? *here : player_cell_as_made());
 }
 
 }  // namespace starveling
