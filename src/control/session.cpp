@@ -116,6 +116,8 @@ void session_end_input()
 
 bool session_over() { return active_session.over; }
 
+bool session_playing() { return !active_session.over && !starved(); }
+
 int session_exit_code() { return active_session.exit_code; }
 
 SessionStanding session_standing()
@@ -126,7 +128,7 @@ SessionStanding session_standing()
 
 std::vector<std::string> session_actions()
 {
-    if (active_session.over) return {};
+    if (!session_playing()) return {};
     return valid_actions();
 }
 

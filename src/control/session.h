@@ -22,6 +22,10 @@ void session_play_line(std::string_view line);
 // game is over already.
 void session_end_input();
 bool session_over();
+// Whether the player can act now: the game is not over and has not starved.
+// A game ended by "quit" or by the end of its input still has life left, and
+// one that starved ends before its next prompt.
+bool session_playing();
 // Once the game is over: 0 when the final report was written, 1 when it was not.
 int session_exit_code();
 
@@ -36,8 +40,7 @@ struct SessionStanding {
     bool survives;
 };
 SessionStanding session_standing();
-// valid_actions() while the game goes on; nothing once it is over, though a
-// game ended by "quit" or by the end of its input still has life left.
+// valid_actions() while the player can act; nothing once the game is over.
 std::vector<std::string> session_actions();
 // What Tab offers for the text before the cursor while the game goes on;
 // nothing once it is over, as there is no prompt to type at.

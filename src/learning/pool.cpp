@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/console.h"
@@ -25,7 +26,7 @@ void write_after(Pool& pool, const PoolOut& out, std::size_t i)
 {
     episode_mask(pool.episodes[i], pool.masks[i]);
     if (out.masks != nullptr) out.masks[i] = pool.masks[i];
-    if (out.observations != nullptr) observe(out.observations[i]);
+    if (out.observations != nullptr) observe_since(out.observations[i], pool.maps[i]);
     if (out.texts != nullptr) (*out.texts)[i].assign(console_peek_output());
     console_clear_output();
 }
@@ -35,6 +36,7 @@ void write_restart(Pool& pool, const PoolOut& out, std::size_t i)
     Episode& episode = pool.episodes[i];
     EpisodeTurn turn(episode);
     SessionStanding standing = episode_restart(episode);
+    pool.maps[i] = {};
     if (out.reward != nullptr) out.reward[i] = 0;
     if (out.terminated != nullptr) out.terminated[i] = false;
     if (out.truncated != nullptr) out.truncated[i] = false;
@@ -85,9 +87,11 @@ void step_one(Pool& pool, std::size_t i, std::size_t slot, const PoolOut& out)
 {
     Episode& episode = pool.episodes[i];
     EpisodeTurn turn(episode);
-    std::optional<std::string> line = slot_line(slot);
-    if (!line) throw std::logic_error("a slot the mask allows stands for no line");
-    EpisodeStep step = episode_play(episode, *line);
+    // check_slots held the slot to the mask made after the game's last step.
+    std::string made;
+    std::string_view line = allowed_slot_line(slot, made);
+    if (line.empty()) throw std::logic_error("a slot the mask allows stands for no line");
+    EpisodeStep step = episode_play(episode, line);
     if (out.reward != nullptr) out.reward[i] = step.reward;
     if (out.terminated != nullptr) out.terminated[i] = step.terminated;
     if (out.truncated != nullptr) out.truncated[i] = step.truncated;
@@ -109,6 +113,7 @@ Pool make_pool(std::size_t n, std::optional<std::int64_t> max_steps, std::uint32
     pool.masks.resize(n);
     pool.ended.assign(n, true);
     pool.started.assign(n, false);
+    pool.maps.resize(n);
     return pool;
 }
 
@@ -149,6 +154,7 @@ void pool_reset_chosen(Pool& pool, const std::vector<bool>& chosen, const std::u
 void pool_put(Pool& pool, std::size_t i, Episode episode)
 {
     pool.episodes[i] = std::move(episode);
+    pool.maps[i] = {};
     {
         EpisodeTurn turn(pool.episodes[i]);
         slot_mask(pool.masks[i]);

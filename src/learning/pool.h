@@ -21,6 +21,10 @@ struct Pool {
     std::vector<bool> ended;
     // Started by a reset, or put in: a pool steps only when all its games are.
     std::vector<bool> started;
+    // What each game's last observation saw of its map. Whatever puts another
+    // game into an episode than the one the pool last stepped must reset its
+    // memory to a new one.
+    std::vector<MapMemory> maps;
 };
 
 // Where a reset or a step writes, n of each (observations and masks by game);
