@@ -236,6 +236,27 @@ def _pool_close(self):
     _pending_steps.pop(self, None)
 
 
+# The most games and worker processes a pickled pool holds. A game not yet started
+# pickles as its world, in a byte or five, but takes some 600 bytes once made: a
+# pickle of millions of them would take gigabytes from a few megabytes. A pool
+# larger than this does not pickle, so that no pickle made is one refused.
+_MOST_PICKLED_GAMES = 1 << 20
+_MOST_PICKLED_WORKERS = 64
+_STATE_KEYS = frozenset(("text", "observe", "max_steps", "games"))
+
+
+def _pickled(pool, n, workers):
+    """What pickle keeps of a pool of n games over this many workers, or a refusal."""
+    if n > _MOST_PICKLED_GAMES:
+        raise ValueError(f"a pool of more than {_MOST_PICKLED_GAMES} games does not pickle, "
+                         f"and this one holds {n}")
+    if workers > _MOST_PICKLED_WORKERS:
+        raise ValueError(f"a pool over more than {_MOST_PICKLED_WORKERS} workers does not "
+                         f"pickle, and this one has {workers}")
+    state = _pool_state(pool) if workers == 1 else pool._state()
+    return (_pool_from_state, (state,) if workers == 1 else (state, workers))
+
+
 def _pool_state(pool):
     """What a pickled pool holds: its modes and limit, and each game, or the world of a game
     not yet started."""
@@ -250,24 +271,61 @@ def _joined_states(states):
     return joined
 
 
+def _state_refusal(state, workers):
+    """Why state and workers are no pickle a pool gave, or None. Every value has the exact
+    type _pool_state writes (no bool for an int, no numpy scalar, no subclass), and the
+    sizes are checked before anything is walked or made."""
+    if type(state) is not dict or state.keys() != _STATE_KEYS:
+        return "a dict of text, observe, max_steps and games is wanted"
+    games, limit = state["games"], state["max_steps"]
+    if type(games) is not list or not 1 <= len(games) <= _MOST_PICKLED_GAMES:
+        return f"games is a list of 1 to {_MOST_PICKLED_GAMES} games"
+    if type(state["text"]) is not bool or type(state["observe"]) is not bool:
+        return "text and observe are True or False"
+    if limit is not None and (type(limit) is not int or not 1 <= limit < 1 << 63):
+        return "max_steps is None or an int from 1 to 2**63 - 1"
+    if type(workers) is not int or not 1 <= workers <= min(len(games), _MOST_PICKLED_WORKERS):
+        return f"workers is an int from 1 to {_MOST_PICKLED_WORKERS}, and at most the games"
+    seen = set()
+    for game in games:
+        if type(game) is int:
+            if not 0 <= game <= 0xFFFFFFFF:
+                return "a world is a number from 0 to 2**32 - 1"
+        elif type(game) is not Game:
+            return "each game is a Game, or the int world of one not yet started"
+        elif id(game) in seen:
+            # One game many times over would be copied as often: a pool never gives that.
+            return "a game is there twice"
+        else:
+            seen.add(id(game))
+    return None
+
+
 def _pool_from_state(state, workers=1):
     """A pool again from _pool_state's dict; anything else is refused with ValueError."""
     refusal = "not a pickled starveling pool"
-    if (not isinstance(state, dict) or set(state) != {"text", "observe", "max_steps", "games"}
-            or not isinstance(state["games"], list) or not state["games"]
-            or not all(isinstance(game, Game) or type(game) is int for game in state["games"])
-            or type(state["text"]) is not bool or type(state["observe"]) is not bool):
-        raise ValueError(refusal)
+    why = _state_refusal(state, workers)
+    if why is not None:
+        raise ValueError(f"{refusal}: {why}")
     games = state["games"]
-    worlds = [game.world if isinstance(game, Game) else game for game in games]
+    try:
+        worlds = [game if type(game) is int else game.world for game in games]
+    except TypeError:
+        # A Game whose state was never set: pickle can make one.
+        raise ValueError(f"{refusal}: a game that was never made") from None
     try:
         pool = Pool(len(games), max_steps=state["max_steps"], text=state["text"],
                     observe=state["observe"], workers=workers, worlds=worlds)
     except (TypeError, ValueError) as error:
         raise ValueError(f"{refusal}: {error}") from None
-    for i, game in enumerate(games):
-        if isinstance(game, Game):
-            pool.set_game(i, game)
+    try:
+        for i, game in enumerate(games):
+            if type(game) is not int:
+                pool.set_game(i, game)
+    except BaseException:
+        # A pool over workers stops them now rather than when it is collected.
+        pool.close()
+        raise
     return pool
 
 
@@ -278,7 +336,7 @@ Pool.step_wait = _step_wait
 Pool.close = _pool_close
 Pool.__enter__ = lambda self: self
 Pool.__exit__ = lambda self, *exception: self.close()
-Pool.__reduce_ex__ = lambda self, protocol: (_pool_from_state, (_pool_state(self),))
+Pool.__reduce_ex__ = lambda self, protocol: _pickled(self, len(self), 1)
 Pool.num_envs = property(Pool.__len__, doc="The number of games, as Gymnasium names it.")
 Pool.games = property(_PoolGames, doc="The pool's games: pool.games[i] is a copy of game i, as a Game.")
 Pool.autoreset_mode = AutoresetMode.NEXT_STEP

@@ -402,7 +402,7 @@ class WorkerPool:
         self.close()
 
     def __reduce__(self):
-        return (starveling._pool_from_state, (self._state(), len(self._workers)))
+        return starveling._pickled(self, self._n, len(self._live()))
 
     def _state(self):
         states = [self._ask(worker, ("state", None)) for worker in self._live()]
