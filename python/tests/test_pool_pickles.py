@@ -124,7 +124,7 @@ def sound_pool(pool):
     copy.step(random_slots(np.random.default_rng(0), copy.action_masks(), quit_now=False))
 
 
-# --- The pickle's bytes broken ---------------------------------------------------------------------
+# --- The pickle's bytes broken --------------------------------------------------------------------
 
 def framing(data, pool):
     """The places in a pool's pickle outside its games' saved bytes: the pool's own state
@@ -274,10 +274,21 @@ def test_a_state_broken_any_way_gives_the_pool_it_stands_for_or_a_valueerror(poo
                 refused += 1
                 continue
             same_pool(expected_pool(mutated), got)
-    # The reader copies the games it is given and changes none of them.
+    # The reader copies the games it is given and changes none of them, nor the pool.
     assert [pickle.dumps(g) for g in state["games"]
             if isinstance(g, starveling.Game)] == games_before
+    same_pool(made_pools()[name], pool)
     assert 0 < refused < 2000
+
+
+def test_no_pickle_puts_a_state_into_a_pool_already_made(pools):
+    # A pool pickles as a call that makes a new one: there is no __setstate__ for a pickle
+    # to call on a pool of its own making, or on a live one.
+    assert not hasattr(starveling.Pool, "__setstate__")
+    state = pools["walked"].__reduce_ex__(2)[1][0]
+    built = b"\x80\x02cstarveling\nPool\n)\x81" + pickle.dumps(state, 2)[2:-1] + b"b."
+    with pytest.raises(AttributeError):
+        pickle.loads(built)
 
 
 @pytest.mark.parametrize("change, why", [
@@ -321,7 +332,7 @@ def test_a_pool_too_large_for_the_reader_does_not_pickle(monkeypatch):
     assert len(pickle.loads(pickle.dumps(starveling.Pool(4)))) == 4
 
 
-# --- Over workers ----------------------------------------------------------------------------------
+# --- Over workers ---------------------------------------------------------------------------------
 
 @pytest.mark.parametrize("workers", [0, True, 2.0, "2", np.int64(2), 4, 65])
 def test_a_pickled_worker_count_no_pool_has_is_refused_before_a_process_starts(workers):
