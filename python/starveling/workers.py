@@ -228,6 +228,18 @@ def _how_it_ended(process):
     return f"exited with status {code}"
 
 
+def _plain_game(game):
+    """The game as a Game, without a subclass's attributes: what a pool keeps of it, and
+    what pickles whatever the attributes are."""
+    if type(game) is _game.Game:
+        return game
+    # The class's own, whatever a subclass makes of them.
+    state = _game.Game.__getstate__(game)
+    plain = _game.Game.__new__(_game.Game)
+    _game.Game.__setstate__(plain, state[:4] + (None,) + state[5:])
+    return plain
+
+
 class WorkerPool:
     """Pool(n, ..., workers=k): n games split over k worker processes, as one Pool.
 
@@ -384,7 +396,7 @@ class WorkerPool:
         worker, local = self._owner(i)
         if not isinstance(game, _game.Game):
             raise TypeError(f"a Game is wanted, not {type(game).__name__}")
-        self._ask(worker, ("set_game", (local, game)))
+        self._ask(worker, ("set_game", (local, _plain_game(game))))
         i = worker.first + local
         self._worlds[i] = game.world
         self._started[i] = True

@@ -203,13 +203,13 @@ STRANGE = [None, True, False, 0, 1, -1, 2**32, 2**63, 2**40, np.int64(1), np.boo
            np.uint32(3), 1.0, "x", b"", [], (), {}, {"games": [0]}]
 
 
+class Child(starveling.Game):
+    pass
+
+
 def odd_values():
     """Values no pickled pool holds where they are put."""
     unmade = starveling.Game.__new__(starveling.Game)
-
-    class Child(starveling.Game):
-        pass
-
     return STRANGE + [unmade, Child(), starveling.Pool(1), [0] * ((1 << 20) + 1)]
 
 
@@ -358,5 +358,13 @@ def test_a_worker_pool_pickles_sets_games_and_refuses_when_closed(pools):
         with pytest.raises(TypeError, match="never made"):
             pool.set_game(0, starveling.Game.__new__(starveling.Game))
         same_pool(pools["partial"], pool)
+        # A game of a subclass goes in as a Game, whatever its attributes, as in one process.
+        child, alone = Child(max_steps=30, world=6), pickle.loads(pickle.dumps(pools["partial"]))
+        child.step("e")
+        child.policy = lambda observation: 0
+        for each in (pool, alone):
+            each.set_game(1, child)
+        same_pool(alone, pool)
+        assert type(pool.games[1]) is starveling.Game and pool.worlds[1] == 6
     with pytest.raises(RuntimeError, match="closed"):
         pickle.dumps(pool)
