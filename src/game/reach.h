@@ -1,7 +1,6 @@
 // What a game can reach from its start, as its rules bound it: the limits a saved game read back is held to.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -38,10 +37,15 @@ constexpr std::array<std::int32_t, COIN_KIND_COUNT> game_coin_limits()
     return limits;
 }
 inline constexpr std::array<std::int32_t, COIN_KIND_COUNT> GAME_COIN_LIMITS = game_coin_limits();
-// Every pile, and its sum with another, stays inside 32 bits.
-static_assert(std::ranges::all_of(GAME_COIN_LIMITS, [](std::int32_t coins) {
-    return std::int64_t{2} * coins <= INT32_MAX;
-}));
+// Every pile, and its sum with another, stays inside 32 bits. A loop rather than
+// std::ranges::all_of, which the page's libc++ lacks.
+constexpr bool coin_sums_fit_32_bits()
+{
+    for (std::int32_t coins : GAME_COIN_LIMITS)
+        if (std::int64_t{2} * coins > INT32_MAX) return false;
+    return true;
+}
+static_assert(coin_sums_fit_32_bits());
 
 // A new cell holds at most two items (copies of its neighbour's first ones
 // or of its drawn one).
