@@ -710,6 +710,9 @@
     tell('');
     controls.newGame.classList.remove('offered');
     game.newGame();
+    // The terminal's reset keeps a cursor hidden at the end of the game before, or of a turn
+    // watched: a new game shows it again.
+    write('\x1b[?25h');
     showGame(game.output());
     if (!over) term.focus();
   }

@@ -177,8 +177,9 @@ const StarvelingTurns = (function () {
       drawnTurn = shown;
       term.reset();
       const done = shown === watched.total && !(watched.ended || viewer.over());
-      // No cursor on a turn that is only to be watched.
-      term.write(StarvelingReplay.lastLines(tail, SHOWN_ROWS) + (done ? '' : '\x1b[?25l'));
+      // No cursor on a turn that is only to be watched; back at the last, the cursor again (the
+      // terminal's reset leaves it as it was).
+      term.write(StarvelingReplay.lastLines(tail, SHOWN_ROWS) + (done ? '\x1b[?25h' : '\x1b[?25l'));
       if (done) options.atEnd();
     }
 

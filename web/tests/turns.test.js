@@ -9,8 +9,8 @@ const { execFileSync } = require('node:child_process');
 const path = require('node:path');
 const { test, before, after } = require('node:test');
 const {
-  startBrowser, openGame, screenRows, waitForScreen, waitForLastRow, download, typeLine, isOver,
-  gameFile, scriptLines,
+  startBrowser, openGame, screenRows, waitForScreen, waitForLastRow, download, typeLine,
+  cursorShown, isOver, gameFile, scriptLines,
 } = require('./browser.js');
 const { playFragment } = require('./made-links.js');
 
@@ -206,6 +206,27 @@ test('Play from here makes the game to that turn the player\'s own, kept across 
     assert.equal((await saved(page)).commands, firstLines(turn) + 'i\n');
     await game.close();
   });
+
+test('the cursor is drawn only where a line can be typed: gone on an earlier turn, back at ' +
+  'the last and after Play from here', async () => {
+  const game = await openGame(session, `${session.address}#${fragment(SCRIPT)}`, { ready });
+  const { page } = game;
+  assert.ok(await cursorShown(page), 'the last turn is the game in play');
+  await page.keyboard.press('PageUp');
+  await expectTurn(page, TOTAL - 1);
+  assert.equal(await cursorShown(page), false, 'an earlier turn is only watched');
+  await page.keyboard.press('PageDown');
+  await expectTurn(page, TOTAL);
+  assert.ok(await cursorShown(page), 'back at the last turn');
+  await page.keyboard.press('PageUp');
+  await expectTurn(page, TOTAL - 1);
+  await page.keyboard.press('Enter');
+  const played = consoleBytes(TOTAL - 1).toString('latin1');
+  await waitForLastRow(page, played.slice(played.lastIndexOf('\n') + 1).trimEnd());
+  assert.ok(!(await page.isVisible('#turns')));
+  assert.ok(await cursorShown(page), 'the game played on from there');
+  await game.close();
+});
 
 test('a link to a game whose input was ended: its report at the last turn, and play from an ' +
   'earlier one', async () => {
