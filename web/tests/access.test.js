@@ -137,6 +137,28 @@ test('speech leaves out the map and keeps the text beside it, whatever the row h
   await game.close();
 });
 
+// The look at the start, as speech has it.
+const LOOK = ['In a dark tunnel at +0, +0', 'Exits: north east', '[life:1000]>'];
+
+test('replies said together are each read from their own first line: a look after a prompt ' +
+  'leaves its map out', async () => {
+  const game = await openGame(session);
+  const { page } = game;
+  await waitForSpoken(page, (lines) => lines.length === GREETING.length, 'the greeting');
+  // A file's lines, and a paste's, reach speech in one batch, each reply after the prompt
+  // before it.
+  const file = path.join(os.tmpdir(), `starveling-looks-${process.pid}.txt`);
+  fs.writeFileSync(file, 'l\nn\nl\n');
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#replay')]);
+  await chooser.setFiles(file);
+  const expected = [...GREETING, ...LOOK, ...NORTH, ...NORTH];
+  const heard = await waitForSpoken(page, (lines) => lines.length >= expected.length,
+    'the replies to the file');
+  fs.rmSync(file);
+  assert.deepEqual(heard.lines, expected);
+  await game.close();
+});
+
 test('a long replay speaks its end once it has ended, and the region keeps a bounded number ' +
   'of lines', async () => {
   const game = await openGame(session);
