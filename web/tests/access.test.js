@@ -420,29 +420,24 @@ test('widening the window with a wrapped typed line leaves no stale row, and nar
   await game.close();
 });
 
-test('a half-typed line outlasts a reload and a closed tab: Up brings it back first', async () => {
+test('a half-typed line outlasts a reload and a closed tab: it is back on the line', async () => {
   const game = await openGame(session);
   const { page, context } = game;
   await typeLine(page, 'n');
   await page.keyboard.type('drop aw');
   await page.reload();
-  // The line is empty after the reload, the kept line one Up away, then the game's own lines.
-  await waitForLastRow(page, '[life:999]>');
-  await page.keyboard.press('ArrowUp');
+  // The line is back as it was, the cursor at its end; Up goes to the game's own lines and Down
+  // comes back to it.
   await waitForLastRow(page, '[life:999]> drop aw');
   await page.keyboard.press('ArrowUp');
   await waitForLastRow(page, '[life:999]> n');
   await page.keyboard.press('ArrowDown');
   await waitForLastRow(page, '[life:999]> drop aw');
-  await page.keyboard.press('ArrowDown');
-  await waitForLastRow(page, '[life:999]>');
   await page.close();
 
   const again = await context.newPage();
   const errors = watchErrors(again);
   await again.goto(session.address);
-  await waitForLastRow(again, '[life:999]>');
-  await again.keyboard.press('ArrowUp');
   await waitForLastRow(again, '[life:999]> drop aw');
   // Played, it is a line of the game like any other, and no draft is kept any more.
   await again.keyboard.type('ay');
@@ -455,6 +450,17 @@ test('a half-typed line outlasts a reload and a closed tab: Up brings it back fi
   await waitForLastRow(again, '[life:999]> drop away');
   await again.keyboard.press('ArrowUp');
   await waitForLastRow(again, '[life:999]> n');
+  // A line left by a Replay file is kept as one typed.
+  await again.keyboard.press('Control+U');
+  const file = path.join(os.tmpdir(), `starveling-draft-${process.pid}.txt`);
+  fs.writeFileSync(file, 's\nla ch');
+  const [chooser] = await Promise.all([again.waitForEvent('filechooser'),
+    again.click('#replay')]);
+  await chooser.setFiles(file);
+  await waitForLastRow(again, '[life:998]> la ch');
+  fs.rmSync(file);
+  await again.reload();
+  await waitForLastRow(again, '[life:998]> la ch');
   // A new game has no line from an old one.
   await again.keyboard.press('Control+U');
   await again.keyboard.type('half');
