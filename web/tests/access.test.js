@@ -420,6 +420,29 @@ test('widening the window with a wrapped typed line leaves no stale row, and nar
   await game.close();
 });
 
+test('keys typed while the kept game is restored keep their line; Up offers the half-typed one',
+  async () => {
+    const game = await openGame(session);
+    const { page } = game;
+    // Enough looks for the restoring to outlast the first keys.
+    const file = path.join(os.tmpdir(), `starveling-ahead-${process.pid}.txt`);
+    fs.writeFileSync(file, 'l\n'.repeat(1e6) + 'half');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'),
+      page.click('#replay')]);
+    await chooser.setFiles(file);
+    await waitForLastRow(page, '[life:1000]> half');
+    fs.rmSync(file);
+    await page.reload();
+    await page.waitForSelector('#terminal[aria-busy]', { state: 'attached' });
+    await page.keyboard.type('x');
+    await waitForLastRow(page, '[life:1000]> x');
+    await page.keyboard.press('ArrowUp');
+    await waitForLastRow(page, '[life:1000]> half');
+    await page.keyboard.press('ArrowDown');
+    await waitForLastRow(page, '[life:1000]> x');
+    await game.close();
+  });
+
 test('a half-typed line outlasts a reload and a closed tab: it is back on the line', async () => {
   const game = await openGame(session);
   const { page, context } = game;
