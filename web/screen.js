@@ -72,12 +72,12 @@ const StarvelingScreen = (function () {
       return fitAt(size) || proposed;
     }
 
-    // One row when everything fits in it, the status given room for a line of some words;
-    // where it would be squeezed, the status takes a row of its own below the buttons; where
-    // even the buttons do not fit, New game, the status and a menu. What the row needs is
-    // measured on a hidden copy of it laid out in one row at its least width, with the status
-    // and without, so that the choice follows the buttons shown (Saved games comes and goes)
-    // whatever the layout is now.
+    // One row when everything fits in it, the status in one line of it; where the status
+    // would not fit there, it takes a row of its own below the buttons; where even the buttons
+    // do not fit, New game, the status and a menu. What the row needs is measured on a hidden
+    // copy of it laid out in one row at its least width, with the status as wide as its text
+    // and without it, so that the choice follows the news and the buttons shown (Saved games
+    // comes and goes) whatever the layout is now.
     function rowNeeds() {
       const copy = bar.cloneNode(true);
       copy.classList.remove('narrow', 'apart', 'open');
@@ -85,6 +85,7 @@ const StarvelingScreen = (function () {
       Object.assign(copy.style,
         { position: 'absolute', visibility: 'hidden', left: '0', top: '0', width: '0' });
       const copyStatus = copy.querySelector('#status');
+      copyStatus.style.minWidth = 'max-content';
       copy.insertBefore(copy.querySelector('.settings'), copyStatus);
       document.body.append(copy);
       const withStatus = copy.scrollWidth;
