@@ -15,7 +15,7 @@ with open("CMakeLists.txt", encoding="utf-8") as cmake:
 # The floors without the terminal front: a module reads no terminal, so it needs no libedit.
 extension = Pybind11Extension(
     "starveling._game",
-    ["python/module.cpp", "python/arrays.cpp"]
+    sorted(glob.glob("python/*.cpp"))
     + sorted(path for path in glob.glob("src/*/*.cpp") if not path.startswith("src/terminal/")),
     include_dirs=["src"],
     cxx_std=20,

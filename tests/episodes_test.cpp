@@ -1,6 +1,7 @@
 // Episodes and pools: quiet games are the same games, worlds, the step limit and autoreset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -99,6 +100,44 @@ struct Stepped {
     }
 };
 
+// A game keeps its turn until another takes it: two recorded games played a
+// line each in turn, never set aside in between, print their recordings, and
+// a pool's turn in the middle changes neither.
+TEST_F(Episodes, GamesThatKeepTheirTurnUntilAnotherTakesItEachGiveTheirRecording)
+{
+    const std::array<std::string, 2> names{"first_steps", "chest_loot"};
+    std::array<Episode, 2> episodes;
+    std::array<std::vector<std::string>, 2> lines{script_of(names[0]), script_of(names[1])};
+    std::array<std::string, 2> printed;
+    Pool pool = make_pool(1, std::nullopt, 0);
+    Stepped stepped;
+    for (std::size_t i = 0; i < 2; ++i) {
+        episode_take_turn(episodes[i]);
+        episode_restart(episodes[i]);
+        printed[i] = output();
+    }
+    for (std::size_t next = 0; next < std::max(lines[0].size(), lines[1].size()); ++next) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (next >= lines[i].size() || episode_ended(episodes[i])) continue;
+            episode_take_turn(episodes[i]);
+            episode_play(episodes[i], lines[i][next]);
+            printed[i] += output();
+        }
+        if (next % 7 == 3) pool_reset(pool, stepped.out());
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        episode_take_turn(episodes[i]);
+        session_end_input();
+        printed[i] += output();
+        EXPECT_EQ(printed[i], read_file(test_data("games/" + names[i] + ".out"))) << names[i];
+        // Set aside, an episode holds its own game, ended, and its turn is no one's.
+        episode_set_aside(episodes[i]);
+        EXPECT_TRUE(episodes[i].game.session.over);
+        EXPECT_TRUE(episode_ended(episodes[i]));
+        EXPECT_FALSE(episode_in_turn(episodes[i]));
+    }
+}
+
 TEST_F(Episodes, APoolTruncatesAtItsLimitAndStartsTheGameAfreshOnTheNextStep)
 {
     Pool pool = make_pool(2, 3, 0);
@@ -169,6 +208,61 @@ TEST_F(Episodes, APoolRefusesAMaskedSlotBeforeAnyGameMoves)
     const std::array<std::int64_t, 2> out_of_range{slot_of("n"), std::int64_t{SLOT_COUNT}};
     EXPECT_THROW(pool_step(pool, out_of_range.data(), stepped.out()), std::invalid_argument);
     EXPECT_EQ(pool.episodes[0].steps, 0);
+}
+
+TEST_F(Episodes, APoolStepsOnlyOnceEveryGameIsStarted)
+{
+    Pool pool = make_pool(2, std::nullopt, 0);
+    Stepped stepped;
+    const std::array<std::int64_t, 2> moves{slot_of("n"), slot_of("e")};
+    EXPECT_THROW(pool_step(pool, moves.data(), stepped.out()), std::runtime_error);
+    pool_reset_chosen(pool, {true, false}, nullptr, stepped.out());
+    EXPECT_EQ(stepped.life, (std::array<std::int32_t, 2>{1000, 0}));
+    EXPECT_THROW(pool_step(pool, moves.data(), stepped.out()), std::runtime_error);
+    EXPECT_EQ(pool.episodes[0].steps, 0);
+    pool_reset_chosen(pool, {false, true}, nullptr, stepped.out());
+    pool_step(pool, moves.data(), stepped.out());
+    EXPECT_EQ(stepped.life, (std::array<std::int32_t, 2>{999, 999}));
+}
+
+TEST_F(Episodes, APartialResetStartsTheChosenGamesInTheirNewWorldsAndLeavesTheRest)
+{
+    Pool pool = make_pool(2, std::nullopt, 0);
+    Stepped stepped;
+    pool_reset(pool, stepped.out());
+    const std::array<std::int64_t, 2> moves{slot_of("n"), slot_of("e")};
+    pool_step(pool, moves.data(), stepped.out());
+    const std::array<std::uint32_t, 2> worlds{5, 7};
+    pool_reset_chosen(pool, {false, true}, worlds.data(), stepped.out());
+    EXPECT_EQ(stepped.life, (std::array<std::int32_t, 2>{999, 1000}));
+    EXPECT_EQ(pool.episodes[0].steps, 1);
+    EXPECT_EQ(pool.episodes[0].world, 0u);
+    EXPECT_EQ(pool.episodes[1].steps, 0);
+    EXPECT_EQ(pool.episodes[1].world, 7u);
+}
+
+TEST_F(Episodes, AGamePutInGoesOnAndOneThatIsOverStartsAfreshOnTheNextStep)
+{
+    Pool pool = make_pool(2, std::nullopt, 0);
+    Stepped stepped;
+    pool_reset(pool, stepped.out());
+    Episode walked;
+    Episode over;
+    for (Episode* episode : {&walked, &over}) {
+        EpisodeTurn turn(*episode);
+        episode_restart(*episode);
+        episode_play(*episode, episode == &over ? "quit" : "n");
+        console_clear_output();
+    }
+    pool_put(pool, 0, std::move(walked));
+    pool_put(pool, 1, std::move(over));
+    EXPECT_FALSE(pool.ended[0]);
+    EXPECT_TRUE(pool.ended[1]);
+    const std::array<std::int64_t, 2> moves{slot_of("s"), slot_of("e")};
+    pool_step(pool, moves.data(), stepped.out());
+    EXPECT_EQ(stepped.life, (std::array<std::int32_t, 2>{998, 1000}));
+    EXPECT_EQ(pool.episodes[0].steps, 2);
+    EXPECT_EQ(pool.episodes[1].steps, 0);
 }
 
 }  // namespace

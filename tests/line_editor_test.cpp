@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -212,7 +213,10 @@ TEST(History, TheOldestLinesGoWhenThereAreTooManyOrTheyTakeTooMuch)
         // A line larger than all the room there is goes too, with everything else.
         {{10, 200}, {10, 100}, 2},
     };
-    for (const Case& c : cases) EXPECT_EQ(lines_to_forget(c.sizes, c.limit), c.forget);
+    for (const Case& c : cases) {
+        std::size_t bytes = std::accumulate(c.sizes.begin(), c.sizes.end(), std::size_t{0});
+        EXPECT_EQ(lines_to_forget(c.sizes, bytes, c.limit), c.forget);
+    }
 }
 
 #ifdef STARVELING_LINE_EDITING

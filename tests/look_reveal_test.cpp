@@ -1,12 +1,14 @@
 // The look view's reveal, checked against the fetch order written out step by step on a maze of its own.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <set>
 #include <tuple>
 #include <utility>
 
+#include "core/random.h"
 #include "game/state.h"
 #include "maze/store.h"
 #include "support/game_fixture.h"
@@ -93,24 +95,35 @@ std::optional<Position> farthest_unseen_opening(const std::set<Position>& viewed
     return best;
 }
 
-// After each view the game's maze must be the one the written-out fetches build.
+// After each view the game's maze must be the one the written-out fetches
+// build, and the generator where their last reseed left it: the view reseeds
+// only where it makes a cell, and a saved game keeps the generator's state.
+// In the game's own world and in another, whose seeds are mixed.
 TEST_F(LookRevealTest, BuildsTheMazeThatTheFetchOrderBuilds)
 {
-    Maze reference;
-    std::set<Position> viewed;
-    for (int i = 0; i < 300 && !HasFatalFailure(); ++i) {
-        show_look_view();
-        output();
-        reference_reveal(reference, pos_x, pos_y);
-        expect_same_maze(maze, reference);
-        viewed.insert({pos_x, pos_y});
-        std::optional<Position> next = farthest_unseen_opening(viewed);
-        ASSERT_TRUE(next.has_value());
-        std::tie(pos_x, pos_y) = *next;
+    for (std::uint32_t world : {0u, 1u}) {
+        SCOPED_TRACE(world);
+        reset_game_state();
+        maze.world = world;
+        Maze reference;
+        reference.world = world;
+        std::set<Position> viewed;
+        for (int i = 0; i < 300 && !HasFatalFailure(); ++i) {
+            show_look_view();
+            output();
+            const std::uint64_t after_view = random_state();
+            reference_reveal(reference, pos_x, pos_y);
+            ASSERT_EQ(random_state(), after_view) << "view " << i;
+            expect_same_maze(maze, reference);
+            viewed.insert({pos_x, pos_y});
+            std::optional<Position> next = farthest_unseen_opening(viewed);
+            ASSERT_TRUE(next.has_value());
+            std::tie(pos_x, pos_y) = *next;
+        }
+        std::set<std::int32_t> columns;
+        for (const PlacedCell& placed : cells_in_order(maze)) columns.insert(placed.at.first);
+        EXPECT_GT(columns.size(), 30u) << "the views should have spread over many columns";
     }
-    std::set<std::int32_t> columns;
-    for (const PlacedCell& placed : cells_in_order(maze)) columns.insert(placed.at.first);
-    EXPECT_GT(columns.size(), 30u) << "the views should have spread over many columns";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The game a line at a time through the session, and games held apart: each goes on as if alone.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -208,6 +209,37 @@ TEST_F(Session, TheStandingIsWhatTheReportSays)
     EXPECT_FALSE(standing.survives);
     session_end_input();
     EXPECT_NE(output().find("worth 2002.88 gold"), std::string::npos);
+}
+
+// The player acts while the game goes on: not once it is over, whatever life
+// is left, and not in a game that has starved before the loop could end it.
+TEST_F(Session, ThePlayerActsUntilTheGameIsOverOrStarved)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        bool end_input;
+        std::int32_t life;  // set after the lines; 0 leaves it as played
+        bool playing;
+    };
+    const std::vector<Case> cases{
+        {"a fresh game", {}, false, 0, true},
+        {"on its last point of life", {}, false, 1, true},
+        {"after a step", {"n"}, false, 0, true},
+        {"after quit", {"quit"}, false, 0, false},
+        {"after the end of input", {}, true, 0, false},
+        {"starved, not yet ended", {}, false, -4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_game_state();
+        session_start();
+        for (const std::string& line : c.lines) session_play_line(line);
+        if (c.end_input) session_end_input();
+        if (c.life != 0) life = c.life;
+        EXPECT_EQ(session_playing(), c.playing);
+        EXPECT_EQ(session_actions().empty(), !c.playing);
+    }
 }
 
 // "quit" and the end of input leave life, and the game would still list what

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -89,7 +90,8 @@ TEST(HistoryRule, EmptyLinesAndRepeatsOfTheNewestStayOut)
     LineHistory history;
     for (std::string line : {"a", "", "a", "b", "a", "a", "c"}) remember_line(history, line);
     EXPECT_EQ(history.lines, (std::deque<std::string>{"a", "b", "a", "c"}));
-    EXPECT_EQ(history.sizes, (std::deque<std::size_t>{1, 1, 1, 1}));
+    EXPECT_EQ(history.sizes.sizes, (std::deque<std::size_t>{1, 1, 1, 1}));
+    EXPECT_EQ(history.sizes.bytes, 4u);
 }
 
 TEST(HistoryRule, TheOldestGoPastTheLimitsAndTheSizesFollow)
@@ -114,14 +116,15 @@ TEST(HistoryRule, TheOldestGoPastTheLimitsAndTheSizesFollow)
         {"f", 101, {true, 4}, {}},
         {"", 1, {false, 0}, {}},
     };
-    std::deque<std::size_t> sizes;
+    HistorySizes sizes;
     std::string newest;
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.line);
         HistoryEntry got = enter_in_history(sizes, newest, e.line, e.size, limit);
         EXPECT_EQ(got.kept, e.expected.kept);
         EXPECT_EQ(got.forget, e.expected.forget);
-        EXPECT_EQ(sizes, e.sizes);
+        EXPECT_EQ(sizes.sizes, e.sizes);
+        EXPECT_EQ(sizes.bytes, std::accumulate(e.sizes.begin(), e.sizes.end(), std::size_t{0}));
         if (got.kept) newest = e.line;
     }
     EXPECT_EQ(HISTORY_LIMIT.lines, 1000u);

@@ -335,7 +335,7 @@ def test_every_method_and_property_says_what_it_does():
 
 SIGNATURES = {"reset": [], "step": ["action"], "end": [], "valid_actions": [],
               "complete": ["text"], "clone": [], "__deepcopy__": ["memo"],
-              "__setstate__": ["state"], "__init__": ["binary", "max_steps", "world"]}
+              "__setstate__": ["state"], "__init__": ["binary", "max_steps", "world", "text"]}
 
 
 @pytest.mark.parametrize("name", SIGNATURES)
@@ -346,8 +346,9 @@ def test_inspect_reads_every_signature(name):
 
 
 def test_inspect_reads_the_classes_signatures():
-    assert list(inspect.signature(Game).parameters) == ["binary", "max_steps", "world"]
-    assert list(inspect.signature(starveling.Env).parameters) == ["binary", "max_steps", "world"]
+    assert list(inspect.signature(Game).parameters) == ["binary", "max_steps", "world", "text"]
+    assert list(inspect.signature(starveling.Env).parameters) == [
+        "binary", "max_steps", "world", "observations", "render_mode"]
 
 
 def test_the_stub_beside_the_package_names_everything_public():

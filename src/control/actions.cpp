@@ -1,5 +1,5 @@
 // Valid actions from the dispatch table, the exits of the cells already made and the
-// names completion gives each thing, so that no command is tried to find them.
+// one name of each thing of a pile, so that no command is tried to find them.
 #include "control/actions.h"
 
 #include <algorithm>
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "control/commands.h"
-#include "control/completion.h"
 #include "game/game_over.h"
 #include "game/state.h"
 #include "game/transfer.h"
 #include "items/matching.h"
+#include "items/things.h"
 #include "maze/cell.h"
 #include "maze/store.h"
 #include "views/look_at.h"
@@ -67,17 +67,6 @@ void add_looks(std::vector<std::string>& actions, const MazeCell& here,
 }
 
 }  // namespace
-
-// The look view has made the four neighbours (a saved game without them is
-// refused, and its player stands near enough to (0, 0) for a step's
-// arithmetic); a neighbour not made yet cannot be known without making it,
-// and is left out.
-bool step_is_open(Direction direction)
-{
-    Offset step = direction_offsets[direction];
-    const MazeCell* next = find_cell(maze, pos_x + step.dx, pos_y + step.dy);
-    return next != nullptr && !cell_is_rock(*next);
-}
 
 std::vector<std::string> valid_actions()
 {

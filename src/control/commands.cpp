@@ -86,11 +86,14 @@ bool matches(Match match, std::string_view literal, std::string_view line)
     return match == Match::EXACT ? line == literal : line.starts_with(literal);
 }
 
-// Returns the length of the matched literal, or nothing.
+// Returns the length of the matched literal, or nothing. A literal is never
+// empty, so one whose first byte differs is passed over without a compare:
+// a program plays a line at every step.
 std::optional<std::size_t> match_row(const CommandRow& row, std::string_view line)
 {
     for (std::string_view literal : row.literals) {
         if (literal.empty()) break;
+        if (line.empty() || line[0] != literal[0]) continue;
         if (matches(row.match, literal, line)) return literal.size();
     }
     return std::nullopt;

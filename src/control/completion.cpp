@@ -4,8 +4,6 @@
 #include "control/completion.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -18,7 +16,7 @@
 #include "game/transfer.h"
 #include "items/counts.h"
 #include "items/matching.h"
-#include "items/naming.h"
+#include "items/things.h"
 #include "maze/cell.h"
 #include "maze/store.h"
 #include "views/look_at.h"
@@ -47,36 +45,6 @@ const ItemPile& pile_here()
     static const ItemPile nothing;
     const MazeCell* cell = here();
     return cell != nullptr ? cell->contents : nothing;
-}
-
-std::size_t words_in_form(int form)
-{
-    const NameWords words = item_name_words(Item{}, form);
-    return static_cast<std::size_t>(std::count_if(
-        words.begin(), words.end(), [](std::string_view word) { return !word.empty(); }));
-}
-
-// The forms matching tries, those of more words first ("good iron cap", then
-// "good cap" and "iron cap", then "cap"): a listing shows each thing once, by
-// the fullest of them that goes on from what was typed.
-const std::array<int, NAME_FORMS_TRIED.size()>& forms_fullest_first()
-{
-    static const std::array<int, NAME_FORMS_TRIED.size()> forms = [] {
-        std::array<int, NAME_FORMS_TRIED.size()> sorted = NAME_FORMS_TRIED;
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](int a, int b) { return words_in_form(a) > words_in_form(b); });
-        return sorted;
-    }();
-    return forms;
-}
-
-// "fur crown 2": the count that picks the item among those of its name.
-std::string counted_name(const Item& item, int form, std::int32_t rank)
-{
-    std::string name = item_name_form(item, form);
-    name += ' ';
-    name += std::to_string(rank);
-    return name;
 }
 
 // An article is offered once the player has typed it: matching takes either
@@ -113,45 +81,38 @@ std::optional<std::string> first_going_on(const std::vector<std::string>& names,
     return std::nullopt;
 }
 
-// One name for each item of the pile that goes on from the typed text. A
-// name that leads to an item of the pile is taken by the game, which the
-// index tells at once; accepts answers for the rest.
+// The first of a heap's names that goes on from the typed text and is
+// accepted; a count typed before the names ("5 ") leads each of them.
 template <typename Accepts>
-void add_item_names(const ItemPile& pile, std::string_view typed, bool all, const Accepts& accepts,
-                    std::vector<std::string>& names)
+std::optional<std::string> coin_name_going_on(const ItemPile& pile, int kind,
+                                              const CoinCount& count, std::string_view count_text,
+                                              std::string_view typed, const Accepts& accepts)
 {
-    const ItemNameIndex index = index_item_names(pile);
-    auto takes = [&](std::string_view name) {
-        return leads_to_an_item(index, name) || accepts(name);
-    };
-    for (std::size_t p = 0; p < pile.items.size(); ++p) {
-        std::vector<std::string> forms = with_typed_article(item_names(pile, index, p, all), typed);
-        if (auto name = first_going_on(forms, typed, takes)) names.push_back(std::move(*name));
-    }
+    bool one = count.has_count ? count.count == 1 : pile.coins[kind] == 1;
+    return first_going_on(coin_names(pile, kind, count_text, one), typed, accepts);
 }
 
-// One name for each heap of coins in the pile that goes on from the typed
-// text; a count typed before the names ("5 ") leads each of them.
-template <typename Accepts>
-void add_coin_names(const ItemPile& pile, const CoinCount& count, std::string_view count_text,
-                    std::string_view typed, const Accepts& accepts, std::vector<std::string>& names)
-{
-    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
-        if (pile.coins[kind] <= 0) continue;
-        bool one = count.has_count ? count.count == 1 : pile.coins[kind] == 1;
-        if (auto name = first_going_on(coin_names(pile, kind, count_text, one), typed, accepts))
-            names.push_back(std::move(*name));
-    }
-}
-
-// The names of a pile that go on from the typed text, one for each thing.
+// The names of a pile that go on from the typed text, one for each thing, in
+// the things' order. A name that leads to an item of the pile is taken by the
+// game, which the index tells at once; accepts answers for the rest.
 template <typename Accepts>
 std::vector<std::string> names_from(const ItemPile& pile, std::string_view typed, bool all,
                                     const Accepts& accepts)
 {
     std::vector<std::string> names;
-    add_item_names(pile, typed, all, accepts, names);
-    add_coin_names(pile, CoinCount{false, 0, {}}, "", typed, accepts, names);
+    const ItemNameIndex index = index_item_names(pile);
+    auto takes = [&](std::string_view name) {
+        return leads_to_an_item(index, name) || accepts(name);
+    };
+    visit_things(pile, [&](PileThing thing) {
+        std::optional<std::string> name =
+            thing.is_item ? first_going_on(
+                                with_typed_article(item_names(pile, index, thing.item, all), typed),
+                                typed, takes)
+                          : coin_name_going_on(pile, thing.coin_kind, CoinCount{false, 0, {}}, "",
+                                               typed, accepts);
+        if (name) names.push_back(std::move(*name));
+    });
     return names;
 }
 
@@ -165,7 +126,12 @@ void add_counted_coin_names(const ItemPile& pile, std::string_view typed, const 
     if (!count.has_count) return;
     std::string count_text(typed.substr(0, typed.size() - count.coin_name.size()));
     if (count.coin_name.empty() && !count_text.ends_with(' ')) count_text += ' ';
-    add_coin_names(pile, count, count_text, typed, accepts, names);
+    visit_things(pile, [&](PileThing thing) {
+        if (thing.is_item) return;
+        if (auto name =
+                coin_name_going_on(pile, thing.coin_kind, count, count_text, typed, accepts))
+            names.push_back(std::move(*name));
+    });
 }
 
 void offer_moved(const ItemPile& pile, NameSpot spot, bool all, std::vector<Candidate>& found)
@@ -284,93 +250,6 @@ Completions gathered(std::string_view typed, std::vector<Candidate> found)
 }
 
 }  // namespace
-
-std::vector<std::string> item_names(const ItemPile& pile, const ItemNameIndex& index, std::size_t p,
-                                    bool all)
-{
-    std::vector<std::string> names;
-    for (int form : forms_fullest_first()) {
-        if (all) {
-            names.push_back(item_name_form(pile.items[p], form));
-            continue;
-        }
-        std::int32_t rank = rank_in_form(index, pile, p, form);
-        if (rank == 1) names.push_back(item_name_form(pile.items[p], form));
-        names.push_back(counted_name(pile.items[p], form, rank));
-    }
-    return names;
-}
-
-std::vector<std::string> coin_names(const ItemPile& pile, int kind, std::string_view count_text,
-                                    bool one)
-{
-    std::string word = std::string(count_text) + std::string(coin_kinds[kind].name);
-    std::string singular = word + " coin";
-    std::string plural = word + " coins";
-    std::vector<std::string> names =
-        one ? std::vector{std::move(singular), std::move(plural), word}
-            : std::vector{std::move(plural), std::move(singular), word};
-    if (match_coin_kind(pile, "coins", false, 0) == kind)
-        names.push_back(std::string(count_text) + "coins");
-    return names;
-}
-
-namespace {
-
-// The index is that of the pile, so that naming every item is not a search
-// of the pile per item.
-std::optional<std::string> item_thing_name(const ItemPile& pile, const ItemNameIndex& index,
-                                           std::size_t p)
-{
-    auto picks = [&](std::string_view name) {
-        return match_item_indexed(index, name) == static_cast<int>(p) &&
-               match_coin_kind(pile, name, false, 0) == NOT_FOUND;
-    };
-    for (int form : forms_fullest_first()) {
-        std::int32_t rank = rank_in_form(index, pile, p, form);
-        std::string name = rank == 1 ? item_name_form(pile.items[p], form)
-                                     : counted_name(pile.items[p], form, rank);
-        if (picks(name)) return name;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> coin_thing_name(const ItemPile& pile, int kind)
-{
-    auto picks = [&](std::string_view name) {
-        return match_coin_kind(pile, name, false, 0) == kind &&
-               match_item(pile, name, false, 0) == NOT_FOUND;
-    };
-    return first_going_on(coin_names(pile, kind, "", pile.coins[kind] == 1), "", picks);
-}
-
-}  // namespace
-
-// Only the first name that picks the thing is built: a program asks for these
-// before every step.
-std::vector<std::string> thing_names(const ItemPile& pile)
-{
-    std::vector<std::string> names;
-    const ItemNameIndex index = index_item_names(pile);
-    for (std::size_t p = 0; p < pile.items.size(); ++p)
-        if (auto name = item_thing_name(pile, index, p)) names.push_back(std::move(*name));
-    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind)
-        if (pile.coins[kind] > 0)
-            if (auto name = coin_thing_name(pile, kind)) names.push_back(std::move(*name));
-    return names;
-}
-
-std::optional<std::string> thing_name(const ItemPile& pile, std::size_t j)
-{
-    if (j < pile.items.size()) return item_thing_name(pile, index_item_names(pile), j);
-    j -= pile.items.size();
-    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
-        if (pile.coins[kind] <= 0) continue;
-        if (j == 0) return coin_thing_name(pile, kind);
-        --j;
-    }
-    return std::nullopt;
-}
 
 Completions complete_command(std::string_view typed)
 {

@@ -3,21 +3,28 @@
 
 namespace starveling {
 
-HistoryEntry enter_in_history(std::deque<std::size_t>& sizes, std::string_view newest,
-                              std::string_view line, std::size_t size, HistoryLimit limit)
+HistoryEntry enter_in_history(HistorySizes& kept, std::string_view newest, std::string_view line,
+                              std::size_t size, HistoryLimit limit)
 {
-    if (line.empty() || (!sizes.empty() && line == newest)) return {};
-    sizes.push_back(size);
-    std::size_t forget = lines_to_forget(sizes, limit);
-    sizes.erase(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(forget));
+    if (line.empty() || (!kept.sizes.empty() && line == newest)) return {};
+    kept.sizes.push_back(size);
+    kept.bytes += size;
+    std::size_t forget = lines_to_forget(kept.sizes, kept.bytes, limit);
+    for (std::size_t i = 0; i < forget; ++i) kept.bytes -= kept.sizes[i];
+    kept.sizes.erase(kept.sizes.begin(), kept.sizes.begin() + static_cast<std::ptrdiff_t>(forget));
     return {true, forget};
 }
 
-std::size_t lines_to_forget(const std::deque<std::size_t>& sizes, HistoryLimit limit)
+void take_back_newest(HistorySizes& kept)
+{
+    kept.bytes -= kept.sizes.back();
+    kept.sizes.pop_back();
+}
+
+std::size_t lines_to_forget(const std::deque<std::size_t>& sizes, std::size_t bytes,
+                            HistoryLimit limit)
 {
     std::size_t kept = sizes.size();
-    std::size_t bytes = 0;
-    for (std::size_t size : sizes) bytes += size;
     std::size_t forget = 0;
     while (forget < sizes.size() && (kept > limit.lines || bytes > limit.bytes)) {
         bytes -= sizes[forget++];

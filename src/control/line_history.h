@@ -26,17 +26,26 @@ struct HistoryEntry {
     bool kept = false;
     std::size_t forget = 0;  // of the oldest lines, after the new one went in
 };
-HistoryEntry enter_in_history(std::deque<std::size_t>& sizes, std::string_view newest,
-                              std::string_view line, std::size_t size,
-                              HistoryLimit limit = HISTORY_LIMIT);
+// The sizes with their sum, kept as they change, so that a line entered costs the lines it
+// forgets and not a pass over all of them: a replay enters millions.
+struct HistorySizes {
+    std::deque<std::size_t> sizes;  // oldest first
+    std::size_t bytes = 0;
+};
+HistoryEntry enter_in_history(HistorySizes& kept, std::string_view newest, std::string_view line,
+                              std::size_t size, HistoryLimit limit = HISTORY_LIMIT);
+// Takes back the line just entered, which the front could not keep after all.
+void take_back_newest(HistorySizes& kept);
 
-// Given the sizes of the lines kept, oldest first, the number of the oldest that must go.
-std::size_t lines_to_forget(const std::deque<std::size_t>& sizes, HistoryLimit limit);
+// Given the sizes of the lines kept, oldest first, and their sum, the number of the oldest that
+// must go.
+std::size_t lines_to_forget(const std::deque<std::size_t>& sizes, std::size_t bytes,
+                            HistoryLimit limit);
 
 // A history of lines as bytes, for a front whose editor keeps none of its own (the page).
 struct LineHistory {
     std::deque<std::string> lines;  // oldest first
-    std::deque<std::size_t> sizes;
+    HistorySizes sizes;
 };
 void remember_line(LineHistory& history, std::string_view line);
 

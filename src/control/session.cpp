@@ -1,9 +1,13 @@
 // The game's lifetime around the dispatch table: start, one line after another, the end.
 #include "control/session.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <new>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,9 +26,12 @@
 namespace starveling {
 
 SessionState active_session;
-std::string& console_captured_output = active_session.output;
 
 namespace {
+
+// What the console captures is the active game's own output from the start.
+[[maybe_unused]] const bool output_handed_over =
+    (console_keep_output_in(active_session.output), true);
 
 // The first bytes of a saved game; a change to what is saved changes the last word.
 // Behind them, the CRC-32 of all that follows.
@@ -50,11 +57,15 @@ void prompt_or_finish()
         finish();
         return;
     }
-    // Every command prompts, so the prompt is put together without printf.
-    std::string prompt = "[life:";
-    prompt += std::to_string(life);
-    prompt += "]> ";
-    out_prompt(prompt);
+    // Every command prompts, so the prompt is put together in place, without
+    // printf or a string: "[life:", the number, "]> ".
+    constexpr std::string_view open = "[life:";
+    constexpr std::string_view close = "]> ";
+    std::array<char, open.size() + 11 + close.size()> prompt{};
+    char* end = std::copy(open.begin(), open.end(), prompt.data());
+    end = std::to_chars(end, prompt.data() + prompt.size(), life).ptr;
+    end = std::copy(close.begin(), close.end(), end);
+    out_prompt({prompt.data(), static_cast<std::size_t>(end - prompt.data())});
 }
 
 // last_command is the line's one copy. A line that fit in memory once may not fit
@@ -105,6 +116,8 @@ void session_end_input()
 
 bool session_over() { return active_session.over; }
 
+bool session_playing() { return !active_session.over && !starved(); }
+
 int session_exit_code() { return active_session.exit_code; }
 
 SessionStanding session_standing()
@@ -115,7 +128,7 @@ SessionStanding session_standing()
 
 std::vector<std::string> session_actions()
 {
-    if (active_session.over) return {};
+    if (!session_playing()) return {};
     return valid_actions();
 }
 
@@ -140,11 +153,11 @@ int command_loop()
     return session_exit_code();
 }
 
-// What the game has printed goes with it, so the console is first emptied into
-// its output; then both records change hands whole.
-void swap_active_game(SavedGame& saved)
+// What the game has printed is in its session already (core/console.h): both
+// records change hands whole, their buffers with them, and nothing is flushed.
+void swap_active_game(SavedGame& saved) noexcept
 {
-    console_flush();
+    static_assert(std::is_nothrow_swappable_v<SessionState>);
     swap_game_state(saved.state);
     std::swap(active_session, saved.session);
 }

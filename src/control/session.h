@@ -22,6 +22,10 @@ void session_play_line(std::string_view line);
 // game is over already.
 void session_end_input();
 bool session_over();
+// Whether the player can act now: the game is not over and has not starved.
+// A game ended by "quit" or by the end of its input still has life left, and
+// one that starved ends before its next prompt.
+bool session_playing();
 // Once the game is over: 0 when the final report was written, 1 when it was not.
 int session_exit_code();
 
@@ -36,8 +40,7 @@ struct SessionStanding {
     bool survives;
 };
 SessionStanding session_standing();
-// valid_actions() while the game goes on; nothing once it is over, though a
-// game ended by "quit" or by the end of its input still has life left.
+// valid_actions() while the player can act; nothing once the game is over.
 std::vector<std::string> session_actions();
 // What Tab offers for the text before the cursor while the game goes on;
 // nothing once it is over, as there is no prompt to type at.
@@ -69,8 +72,9 @@ struct SavedGame {
 };
 
 // Trades the held game for the active one in constant time; several games live in
-// one process this way, one of them active at a time.
-void swap_active_game(SavedGame& saved);
+// one process this way, one of them active at a time. Buffers change hands and
+// nothing is allocated or flushed, so a trade cannot fail.
+void swap_active_game(SavedGame& saved) noexcept;
 // A copy that goes on exactly as the original would and shares nothing with it.
 SavedGame copy_saved_game(const SavedGame& saved);
 // The held game as bytes that saved_game_from_bytes turns back into a game

@@ -33,6 +33,9 @@ struct Console {
 
 Console console;
 
+std::string own_output;
+std::string* captured = &own_output;
+
 bool write_all(const char* data, std::size_t size)
 {
     while (size > 0) {
@@ -44,17 +47,12 @@ bool write_all(const char* data, std::size_t size)
     return true;
 }
 
+// While capturing, nothing waits here (out_text keeps it at once).
 void write_pending()
 {
-    if (console.capturing) {
-        // Trading buffers, when nothing is kept yet, spares a copy; both keep their memory.
-        if (console_captured_output.empty())
-            console_captured_output.swap(console.pending);
-        else
-            console_captured_output += console.pending;
-    } else if (!console.failed && !write_all(console.pending.data(), console.pending.size())) {
+    if (!console.capturing && !console.failed &&
+        !write_all(console.pending.data(), console.pending.size()))
         console.failed = true;
-    }
     console.pending.clear();
 }
 
@@ -105,9 +103,13 @@ bool read_edited_line(std::string_view& line)
 void out_text(std::string_view text)
 {
     if (console.discarding) return;
+    if (console.capturing) {
+        captured->append(text);
+        return;
+    }
     // Player text can be as long as its line; a copy of it would double the
     // memory the line already takes, so it goes out directly behind what waits.
-    if (text.size() >= OUTPUT_HIGH_WATER && !console.capturing) {
+    if (text.size() >= OUTPUT_HIGH_WATER) {
         write_pending();
         if (!console.failed && !write_all(text.data(), text.size())) console.failed = true;
         return;
@@ -207,10 +209,12 @@ void console_hold_window()
     if (console_flush()) platform_wait_for_enter();
 }
 
+void console_keep_output_in(std::string& output) { captured = &output; }
+
 void console_capture(std::string input)
 {
     console = Console{};
-    console_captured_output.clear();
+    captured->clear();
     console.capturing = true;
     console.input = std::move(input);
 }
@@ -218,21 +222,21 @@ void console_capture(std::string input)
 std::string console_take_output()
 {
     write_pending();
-    return std::exchange(console_captured_output, {});
+    return std::exchange(*captured, {});
 }
 
 std::string_view console_peek_output()
 {
     write_pending();
-    return console_captured_output;
+    return *captured;
 }
 
-void console_clear_output() { console_captured_output.clear(); }
+void console_clear_output() { captured->clear(); }
 
 void console_reset()
 {
     console = Console{};
-    console_captured_output.clear();
+    captured->clear();
 }
 
 void console_discard(bool discard) { console.discarding = discard; }

@@ -51,12 +51,15 @@ void console_read_lines_with(LineReader reader);
 void console_hold_window();
 
 // For games played in process (the fuzzer, the benchmarks, the tests): output
-// is kept instead of written, and input comes from a string.
+// is kept instead of written, and input comes from a string. Kept output goes
+// straight where it is kept, nothing of it waits in the console: a game can be
+// traded for another at any moment without a flush, which could fail.
 //
-// The output kept belongs to the game being played, so it lives in that game's
-// session (control/session.h), which defines this name: a game set aside takes
-// what it printed with it.
-extern std::string& console_captured_output;
+// The output kept belongs to the game being played: the session
+// (control/session.cpp) hands over its own string at start, so that a game set
+// aside takes what it printed with it. Until then the console keeps a string
+// of its own, and links and runs alone.
+void console_keep_output_in(std::string& output);
 void console_capture(std::string input = {});
 std::string console_take_output();
 // The output kept so far without taking it, valid until the next output or

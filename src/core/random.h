@@ -7,10 +7,11 @@ namespace starveling {
 
 inline constexpr int RANDOM_MAX = 32767;
 
-// The state the draws move. It is a field of the game's record (game/state.h),
-// which defines this name, so that a game set aside takes its sequence with
-// it; the draws and their arithmetic stay here, below everything that draws.
-extern std::uint64_t& random_generator_state;
+// Where the state the draws move lives. The game's record (game/state.h) hands
+// over its own field at start, so that a game set aside takes its sequence
+// with it; until then the draws move a state of core's own, and core links and
+// runs alone. The draws and their arithmetic stay here, below everything that draws.
+void random_keep_state_in(std::uint64_t& state);
 
 void random_seed(std::uint32_t seed);
 int random_next();

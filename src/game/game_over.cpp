@@ -10,7 +10,9 @@
 
 namespace starveling {
 
-bool starved() { return life < 1; }
+bool starves(std::int32_t life_left) { return life_left < 1; }
+
+bool starved() { return starves(life); }
 
 double carried_worth() { return ext_to_double(pile_value(inventory)); }
 

@@ -1,10 +1,14 @@
 // The end of the game: valuation, purchase, verdict and the exit code.
 #pragma once
 
+#include <cstdint>
+
 namespace starveling {
 
 // Life below 1 ends the game: the loop asks before every prompt, and a
-// program asking what it may play is offered nothing.
+// program asking what it may play is offered nothing. starved() asks it of
+// the game being played, starves() of any game's life.
+bool starves(std::int32_t life_left);
 bool starved();
 
 // What everything carried is worth in gold, as the final report values it.

@@ -43,10 +43,11 @@ bool move_player(Direction direction)
     return true;
 }
 
-std::int32_t step_cost()
+std::int32_t step_cost() { return step_cost_carrying(pile_weight(inventory)); }
+
+std::int32_t step_cost_carrying(Extended weight)
 {
-    return static_cast<std::int32_t>(
-        ext_trunc(pile_weight(inventory) + ext_from_int(STEP_BASE_COST)));
+    return static_cast<std::int32_t>(ext_trunc(weight + ext_from_int(STEP_BASE_COST)));
 }
 
 void drain_life(std::int32_t amount)

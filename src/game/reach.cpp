@@ -5,15 +5,18 @@
 #include <cstdlib>
 
 #include "game/chest.h"
+#include "game/game_over.h"
 
 namespace starveling {
 
 namespace {
 
+// The loop ends the game as soon as it starves, so only a game over has
+// starved, and by no more than its last command could cost.
 bool life_reachable(std::int32_t life, bool over)
 {
-    // The loop ends the game as soon as life falls below 1.
-    return life <= START_LIFE && life >= (over ? LIFE_FLOOR : 1);
+    if (life > START_LIFE || life < LIFE_FLOOR) return false;
+    return over || !starves(life);
 }
 
 std::int64_t distance(std::int32_t x, std::int32_t y)
@@ -35,7 +38,7 @@ bool view_made_here(const GameState& state)
 bool stands_in_the_open(const GameState& state)
 {
     bool at_start = state.pos_x == 0 && state.pos_y == 0;
-    return at_start || find_cell(state.maze, state.pos_x, state.pos_y)->is_wall == 0;
+    return at_start || !cell_is_rock(*find_cell(state.maze, state.pos_x, state.pos_y));
 }
 
 // Transfers only move coins, so every pile keeps to the game's totals.

@@ -1,6 +1,7 @@
 // The one game being played, and whole games traded, copied and turned into bytes.
 #include "game/state.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "core/random.h"
@@ -13,9 +14,11 @@
 namespace starveling {
 
 GameState active_game;
-std::uint64_t& random_generator_state = active_game.random;
 
 namespace {
+
+// The draws move the active game's own field from the start.
+[[maybe_unused]] const bool random_handed_over = (random_keep_state_in(active_game.random), true);
 
 // What each kind of field copies as, is written as and is read as.
 template <class Field>
@@ -31,11 +34,12 @@ void put_field(std::string& out, const ItemPile& pile) { put_pile(out, pile); }
 void put_field(std::string& out, const Maze& cells) { put_maze(out, cells); }
 
 template <class Field>
-void swap_field(Field& a, Field& b)
+void swap_field(Field& a, Field& b) noexcept
 {
+    static_assert(std::is_nothrow_swappable_v<Field>);
     std::swap(a, b);
 }
-void swap_field(Maze& a, Maze& b) { swap_mazes(a, b); }
+void swap_field(Maze& a, Maze& b) noexcept { swap_mazes(a, b); }
 
 // Each is read with the game so far, and held to what a game reaches (game/reach.h).
 void read_field(ByteReader& reader, std::int32_t& value, const GameState& /*game*/)
@@ -96,7 +100,7 @@ void reset_game_state()
 // Every field of the list changes hands, so none can be left behind; the
 // default cell is the same in every game. The maze's table changes hands
 // without being moved, which a swap of the whole record would do three times.
-void swap_game_state(GameState& saved)
+void swap_game_state(GameState& saved) noexcept
 {
     auto active_fields = game_fields(active_game);
     auto swap_pair = [](auto& active, auto& held) { swap_field(active, held); };

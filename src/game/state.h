@@ -65,9 +65,9 @@ const MazeCell& player_cell_as_made();
 void reset_game_state();
 
 // Trades the held game for the one being played, in constant time: the maze
-// and the piles change hands, nothing is copied, and references to cells stay
-// good in whichever game now holds them.
-void swap_game_state(GameState& saved);
+// and the piles change hands, nothing is copied or allocated, so it cannot
+// fail, and references to cells stay good in whichever game now holds them.
+void swap_game_state(GameState& saved) noexcept;
 // A copy that shares nothing with the original.
 GameState copy_game_state(const GameState& saved);
 // A held game as bytes and back, so that it can leave the process and return.

@@ -64,10 +64,13 @@ Extended pile_value(const ItemPile& pile);
 Extended pile_weight(const ItemPile& pile);
 // Most cells hold nothing; this answers for them without any arithmetic, and
 // inline, since every view asks it of most cells of its map.
+// One test of all the counts at once, with no branch per kind: the map asks
+// this of every cell it shows.
 inline bool pile_is_empty(const ItemPile& pile)
 {
-    return pile.items.empty() && std::all_of(pile.coins.begin(), pile.coins.end(),
-                                             [](std::int32_t count) { return count == 0; });
+    std::int32_t any = 0;
+    for (std::int32_t count : pile.coins) any |= count;
+    return pile.items.empty() && any == 0;
 }
 // A running total kept in a double: each addition is formed at extended
 // precision and stored back to the double.

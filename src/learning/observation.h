@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "maze/cell.h"
+
 namespace starveling {
 
 // A square of the map centred on the player, north up, row by row.
@@ -47,5 +49,27 @@ struct Observation {
 
 // Reads the game being played and changes nothing: no cell made, no number drawn.
 void observe(Observation& out);
+
+// What a game's last observation saw of its map. Cells are only ever added,
+// and a command changes no cell but the one the player stands in while it
+// runs: so while the maze holds as many cells as then, the map is the one
+// seen then, moved with the player, with the cell the player stood in looked
+// at again and the edge the move brings in looked at for the first time.
+struct MapMemory {
+    bool kept = false;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::size_t cells = 0;
+    // The cell the player stood in, which a cell of another game never is
+    // while this game lives.
+    const MazeCell* stood = nullptr;
+    std::array<std::uint8_t, OBSERVED_CELLS> map{};
+};
+
+// observe(), the same values, with the map worked out from what memory kept
+// of the same game one command before, and memory brought up to date. A game
+// that is not that one (another, or the same started afresh) needs a memory
+// that has kept nothing: a new one.
+void observe_since(Observation& out, MapMemory& memory);
 
 }  // namespace starveling

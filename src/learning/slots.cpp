@@ -2,17 +2,19 @@
 // unless a slot's line is asked for: a mask is wanted at every step.
 #include "learning/slots.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "control/actions.h"
 #include "control/commands.h"
-#include "control/completion.h"
 #include "control/session.h"
-#include "game/game_over.h"
 #include "game/state.h"
 #include "game/transfer.h"
 #include "items/matching.h"
+#include "items/things.h"
 #include "maze/cell.h"
 
 namespace starveling {
@@ -23,23 +25,38 @@ constexpr std::array<Direction, 4> STEP_SLOTS{NORTH, SOUTH, WEST, EAST};
 constexpr std::size_t OPEN_SLOT = 4;
 constexpr std::size_t GET_ALL_SLOT = 5;
 constexpr std::size_t DROP_ALL_SLOT = 6;
-constexpr std::array<std::string_view, 3> ALWAYS_SLOTS{"l", "i", "quit"};
 constexpr std::size_t FIRST_ALWAYS_SLOT = 7;
-
-// thing_names() gives each thing of a pile one name: each item, then each
-// kind of coin the pile holds.
-std::size_t thing_count(const ItemPile& pile)
-{
-    std::size_t count = pile.items.size();
-    for (std::int32_t coins : pile.coins) count += coins > 0 ? 1 : 0;
-    return count;
-}
+static_assert(SLOT_FIXED > FIRST_ALWAYS_SLOT);
 
 std::string joined(std::string_view command, std::string_view name)
 {
     std::string line(command);
     line += name;
     return line;
+}
+
+// The fixed slots' lines, each the shortest way the dispatch table offers it.
+// The slots are numbered for programs that keep them, so a table that offered
+// more or fewer commands always would stop here rather than renumber them.
+std::array<std::string, SLOT_FIXED> fixed_slot_lines()
+{
+    std::array<std::string, SLOT_FIXED> lines;
+    for (std::size_t slot = 0; slot < STEP_SLOTS.size(); ++slot)
+        lines[slot] = step_command(STEP_SLOTS[slot]);
+    lines[OPEN_SLOT] = offered_commands(Offer::BEFORE_CLOSED_CHEST).at(0);
+    lines[GET_ALL_SLOT] = joined(first_command_naming(Names::LYING_HERE), ALL_WORD);
+    lines[DROP_ALL_SLOT] = joined(first_command_naming(Names::CARRIED), ALL_WORD);
+    const std::vector<std::string_view>& always = offered_commands(Offer::ALWAYS);
+    if (always.size() != SLOT_FIXED - FIRST_ALWAYS_SLOT)
+        throw std::logic_error("the commands offered always do not fill their slots");
+    for (std::size_t k = 0; k < always.size(); ++k) lines[FIRST_ALWAYS_SLOT + k] = always[k];
+    return lines;
+}
+
+const std::string& fixed_slot_line(std::size_t slot)
+{
+    static const std::array<std::string, SLOT_FIXED> lines = fixed_slot_lines();
+    return lines[slot];
 }
 
 std::optional<std::string> thing_line(Names names, const ItemPile& pile, std::size_t j)
@@ -49,17 +66,11 @@ std::optional<std::string> thing_line(Names names, const ItemPile& pile, std::si
     return joined(first_command_naming(names), *thing);
 }
 
-bool playing() { return !session_over() && !starved(); }
-
 }  // namespace
 
 std::string slot_name(std::size_t slot)
 {
-    if (slot < STEP_SLOTS.size()) return std::string(step_command(STEP_SLOTS[slot]));
-    if (slot == OPEN_SLOT) return "open";
-    if (slot == GET_ALL_SLOT) return joined(first_command_naming(Names::LYING_HERE), ALL_WORD);
-    if (slot == DROP_ALL_SLOT) return joined(first_command_naming(Names::CARRIED), ALL_WORD);
-    if (slot < SLOT_FIRST_GET) return std::string(ALWAYS_SLOTS[slot - FIRST_ALWAYS_SLOT]);
+    if (slot < SLOT_FIXED) return fixed_slot_line(slot);
     std::size_t j = (slot - SLOT_FIRST_GET) % SLOT_THINGS;
     std::string_view command =
         first_command_naming(slot < SLOT_FIRST_DROP ? Names::LYING_HERE : Names::CARRIED);
@@ -85,26 +96,32 @@ bool fixed_slot_open(std::size_t slot, const MazeCell& cell)
 void slot_mask(SlotMask& mask)
 {
     mask.fill(false);
-    if (!playing()) return;
+    if (!session_playing()) return;
     const MazeCell& cell = player_cell_as_made();
     for (std::size_t slot = 0; slot < SLOT_FIXED; ++slot) mask[slot] = fixed_slot_open(slot, cell);
-    std::size_t lying = thing_count(cell.contents);
-    std::size_t carried = thing_count(inventory);
-    for (std::size_t j = 0; j < SLOT_THINGS; ++j) {
-        mask[SLOT_FIRST_GET + j] = j < lying;
-        mask[SLOT_FIRST_DROP + j] = j < carried;
-    }
+    std::size_t lying = std::min(thing_count(cell.contents), SLOT_THINGS);
+    std::size_t carried = std::min(thing_count(inventory), SLOT_THINGS);
+    std::fill_n(mask.begin() + SLOT_FIRST_GET, lying, true);
+    std::fill_n(mask.begin() + SLOT_FIRST_DROP, carried, true);
 }
 
 std::optional<std::string> slot_line(std::size_t slot)
 {
-    if (slot >= SLOT_COUNT || !playing()) return std::nullopt;
+    if (slot >= SLOT_COUNT || !session_playing()) return std::nullopt;
     if (slot >= SLOT_FIRST_DROP)
         return thing_line(Names::CARRIED, inventory, slot - SLOT_FIRST_DROP);
     if (slot >= SLOT_FIRST_GET)
         return thing_line(Names::LYING_HERE, player_cell_as_made().contents, slot - SLOT_FIRST_GET);
     if (!fixed_slot_open(slot, player_cell_as_made())) return std::nullopt;
-    return slot_name(slot);
+    return fixed_slot_line(slot);
+}
+
+std::string_view allowed_slot_line(std::size_t slot, std::string& made)
+{
+    if (slot < SLOT_FIXED) return fixed_slot_line(slot);
+    std::optional<std::string> line = slot_line(slot);
+    made = line ? std::move(*line) : std::string{};
+    return made;
 }
 
 }  // namespace starveling

@@ -63,14 +63,6 @@ MazeCell& make_cell(Maze& maze, std::int32_t x, std::int32_t y, const MazeCell& 
     return cell;
 }
 
-const MazeCell* find_cell(const Maze& maze, std::int32_t x, std::int32_t y)
-{
-    const MazeChunk* chunk = find_maze_chunk(maze, maze_chunk_key(x, y));
-    if (chunk == nullptr) return nullptr;
-    std::size_t slot = maze_chunk_slot(x, y);
-    return cell_is_present(*chunk, slot) ? &chunk->slots[slot].cell : nullptr;
-}
-
 std::size_t cell_count(const Maze& maze) { return maze.cell_count; }
 
 Maze copy_maze(const Maze& maze)

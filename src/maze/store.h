@@ -82,8 +82,6 @@ inline void swap_mazes(Maze& a, Maze& b) noexcept
 // cache starts empty, which changes how fast it finds a chunk, not what it finds.
 Maze copy_maze(const Maze& maze);
 
-// Never makes a cell and never draws.
-const MazeCell* find_cell(const Maze& maze, std::int32_t x, std::int32_t y);
 std::size_t cell_count(const Maze& maze);
 
 // Where a position lies: its chunk's key, and its slot in the chunk. The
@@ -124,22 +122,110 @@ inline MazeChunk* find_maze_chunk(const Maze& maze, std::uint64_t key)
     return find_maze_chunk_in_table(maze, key);
 }
 
+// Never makes a cell and never draws. Inline, as the masks and the valid
+// actions ask it of the player's cell and its neighbours at every step.
+inline const MazeCell* find_cell(const Maze& maze, std::int32_t x, std::int32_t y)
+{
+    const MazeChunk* chunk = find_maze_chunk(maze, maze_chunk_key(x, y));
+    if (chunk == nullptr) return nullptr;
+    std::size_t slot = maze_chunk_slot(x, y);
+    return cell_is_present(*chunk, slot) ? &chunk->slots[slot].cell : nullptr;
+}
+
 // The part of cell_at after the reseeding, for a cell that does not exist yet.
 MazeCell& make_cell(Maze& maze, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
                     std::int32_t direction);
 
 // Reseeds the generator from (x, y) on every call. A missing cell is made as a
 // copy of neighbour and generated with direction; an existing one is returned
-// as it is. A view makes some fifty of these calls, nearly all for cells that
-// exist, so that path is written out here where the compiler can inline it.
+// as it is.
+//
+// A view makes some fifty of these calls, nearly all for cells that exist,
+// whose reseed is overwritten by the next call's before anything draws. A
+// CellRun makes such a sequence of calls with a reseed only where a cell is
+// made, and settle_cells then leaves the generator where the last call of the
+// sequence would have: every draw, and the state after, is as if each call
+// had reseeded. These are written out here where the compiler can inline them.
+struct CellRun {
+    Maze& maze;
+    // The last call found its cell and has not reseeded yet: from (x, y).
+    bool unsettled = false;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+// A call of the run for a cell the caller knows exists: nothing is looked up.
+inline void run_touch(CellRun& run, std::int32_t x, std::int32_t y)
+{
+    run.unsettled = true;
+    run.x = x;
+    run.y = y;
+}
+
+// A cell of a run and where the store keeps it, so that a neighbour in the
+// same chunk is found from it with no lookup.
+struct CellPlace {
+    MazeCell* cell;
+    MazeChunk* chunk;
+    std::size_t slot;
+};
+
+// The run's cell_at, telling where the cell lies.
+inline CellPlace run_place_at(CellRun& run, std::int32_t x, std::int32_t y,
+                              const MazeCell& neighbour, std::int32_t direction)
+{
+    std::uint64_t key = maze_chunk_key(x, y);
+    MazeChunk* chunk = find_maze_chunk(run.maze, key);
+    std::size_t slot = maze_chunk_slot(x, y);
+    if (chunk != nullptr && cell_is_present(*chunk, slot)) {
+        run_touch(run, x, y);
+        return {&chunk->slots[slot].cell, chunk, slot};
+    }
+    random_seed(world_seed(cell_seed(x, y), run.maze.world));
+    run.unsettled = false;
+    MazeCell& made = make_cell(run.maze, x, y, neighbour, direction);
+    return {&made, find_maze_chunk(run.maze, key), slot};
+}
+
+// The neighbour that way of the cell placed at (x, y), made (if new) from it,
+// as run_place_at(x + dx, y + dy, cell, direction) would give it. One
+// instance a direction, so that the test of the chunk's edge is one compare.
+template <std::int32_t direction>
+CellPlace run_neighbour_at(CellRun& run, const CellPlace& from, std::int32_t x, std::int32_t y)
+{
+    constexpr Offset step = direction_offsets[direction];
+    constexpr std::size_t last = MAZE_CHUNK_SIDE - 1;
+    const std::size_t column = from.slot & last;
+    const std::size_t row = from.slot >> MAZE_CHUNK_SHIFT;
+    bool same_chunk = false;
+    if constexpr (step.dx < 0) same_chunk = column > 0;
+    if constexpr (step.dx > 0) same_chunk = column < last;
+    if constexpr (step.dy < 0) same_chunk = row > 0;
+    if constexpr (step.dy > 0) same_chunk = row < last;
+    if (same_chunk) {
+        constexpr std::ptrdiff_t offset = step.dy * std::ptrdiff_t{MAZE_CHUNK_SIDE} + step.dx;
+        const auto slot = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(from.slot) + offset);
+        if (cell_is_present(*from.chunk, slot)) {
+            run_touch(run, x + step.dx, y + step.dy);
+            return {&from.chunk->slots[slot].cell, from.chunk, slot};
+        }
+    }
+    return run_place_at(run, x + step.dx, y + step.dy, *from.cell, direction);
+}
+
+inline void settle_cells(CellRun& run)
+{
+    if (run.unsettled) random_seed(world_seed(cell_seed(run.x, run.y), run.maze.world));
+    run.unsettled = false;
+}
+
 inline MazeCell& cell_at(Maze& maze, std::int32_t x, std::int32_t y, const MazeCell& neighbour,
                          std::int32_t direction)
 {
-    random_seed(world_seed(cell_seed(x, y), maze.world));
-    MazeChunk* chunk = find_maze_chunk(maze, maze_chunk_key(x, y));
-    std::size_t slot = maze_chunk_slot(x, y);
-    if (chunk != nullptr && cell_is_present(*chunk, slot)) return chunk->slots[slot].cell;
-    return make_cell(maze, x, y, neighbour, direction);
+    CellRun run{maze};
+    CellPlace place = run_place_at(run, x, y, neighbour, direction);
+    settle_cells(run);
+    return *place.cell;
 }
 
 // find_cell for every position of a rectangle: calls visit(i, cell) for each

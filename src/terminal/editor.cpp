@@ -38,7 +38,7 @@ void remember_line(std::string_view line)
         enter_in_history(editor.history_sizes, newest, line, wide.size() * sizeof(wchar_t));
     if (!entry.kept) return;
     if (history_w(editor.history, &event, H_ENTER, wide.c_str()) != 1) {
-        editor.history_sizes.pop_back();
+        take_back_newest(editor.history_sizes);
         return;
     }
     for (std::size_t i = 0; i < entry.forget; ++i) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "control/line_history.h"
 #include "control/tab_press.h"
 
 namespace starveling {
@@ -20,7 +21,7 @@ constexpr wchar_t CONTROL_C = 3;
 struct Editor {
     EditLine* el = nullptr;
     HistoryW* history = nullptr;
-    std::deque<std::size_t> history_sizes;  // of the lines history holds, oldest first
+    HistorySizes history_sizes;  // of the lines history holds, oldest first
     Completer completer = nullptr;
     std::FILE* silent = nullptr;  // libedit's error stream: nothing may reach stderr
     std::string locale;           // the character type the game had before

@@ -10,6 +10,7 @@
 #include "game/reach.h"
 #include "game/state.h"
 #include "items/naming.h"
+#include "items/things.h"
 #include "maze/cell.h"
 #include "maze/store.h"
 #include "views/panel.h"
@@ -27,45 +28,80 @@ struct Surroundings {
     std::array<const MazeCell*, 4> neighbours;  // by direction code
 };
 
-// The four neighbours of (x, y), in the order of their direction codes, each
-// generated (if new) from the cell at (x, y).
-void fetch_neighbours(std::int32_t x, std::int32_t y, const MazeCell& base)
+// The opposite way: the codes go in pairs, north and south, west and east.
+constexpr std::int32_t behind(std::int32_t direction) { return direction ^ 1; }
+
+// One neighbour of a cell on a line of sight, fetched in its turn: the one
+// behind is the cell before on the line, which stands already, and its call
+// needs no lookup.
+template <std::int32_t direction>
+void fetch_neighbour(CellRun& run, std::int32_t x, std::int32_t y, const CellPlace& base,
+                     std::int32_t along, CellPlace& ahead)
 {
-    for (std::int32_t direction = NORTH; direction <= EAST; ++direction) {
-        Offset step = direction_offsets[direction];
-        cell_at(maze, x + step.dx, y + step.dy, base, direction);
+    if (direction == behind(along)) {
+        constexpr Offset step = direction_offsets[direction];
+        run_touch(run, x + step.dx, y + step.dy);
+        return;
     }
+    CellPlace cell = run_neighbour_at<direction>(run, base, x, y);
+    if (direction == along) ahead = cell;
+}
+
+// The four neighbours of (x, y), in the order of their direction codes, each
+// generated (if new) from the cell at (x, y); returns the one ahead.
+CellPlace fetch_neighbours(CellRun& run, std::int32_t x, std::int32_t y, const CellPlace& base,
+                           std::int32_t along)
+{
+    CellPlace ahead = base;
+    fetch_neighbour<NORTH>(run, x, y, base, along, ahead);
+    fetch_neighbour<SOUTH>(run, x, y, base, along, ahead);
+    fetch_neighbour<WEST>(run, x, y, base, along, ahead);
+    fetch_neighbour<EAST>(run, x, y, base, along, ahead);
+    return ahead;
 }
 
 // Walks a straight line of sight until rock, revealing the neighbours of each
-// open cell on it. The cell tested always exists already.
+// open cell on it. Each cell tested exists already, the first as a neighbour
+// of the player's and each next one as the neighbour ahead of the one before:
+// its call (twice, once to test it and once to fetch its neighbours from it)
+// looks nothing up.
 // Positions near the player's never overflow: the player stays within a walk
 // of START_LIFE steps of (0, 0), a saved game's player too (game/reach.h).
-void walk_line(const MazeCell& here, std::int32_t direction, int reach)
+void walk_line(CellRun& run, const CellPlace& first, std::int32_t direction, int reach)
 {
     Offset step = direction_offsets[direction];
+    CellPlace cell = first;
     for (int k = 1; k <= reach; ++k) {
         std::int32_t x = pos_x + k * step.dx;
         std::int32_t y = pos_y + k * step.dy;
-        if (cell_is_rock(cell_at(maze, x, y, here, NORTH))) return;
-        const MazeCell& base = cell_at(maze, x, y, default_cell, NORTH);
-        fetch_neighbours(x, y, base);
+        run_touch(run, x, y);
+        if (cell_is_rock(*cell.cell)) return;
+        cell = fetch_neighbours(run, x, y, cell, direction);
     }
 }
 
+// Every cell is fetched in the order cell_at's calls always made them, so
+// each new cell copies the neighbour it always copied and draws what it
+// always drew; the generator ends as the last of those calls left it.
 Surroundings reveal()
 {
     const MazeCell& here = player_cell();
     Surroundings seen{&here, {}};
-    for (std::int32_t direction = NORTH; direction <= EAST; ++direction) {
-        Offset step = direction_offsets[direction];
-        seen.neighbours[direction] =
-            &cell_at(maze, pos_x + step.dx, pos_y + step.dy, here, direction);
-    }
-    walk_line(here, SOUTH, REVEAL_REACH_NS);
-    walk_line(here, NORTH, REVEAL_REACH_NS);
-    walk_line(here, WEST, REVEAL_REACH_WE);
-    walk_line(here, EAST, REVEAL_REACH_WE);
+    CellRun run{maze};
+    // The player's cell stands: this finds where, and repeats its reseed.
+    const CellPlace at = run_place_at(run, pos_x, pos_y, here, NORTH);
+    const std::array<CellPlace, 4> first{
+        run_neighbour_at<NORTH>(run, at, pos_x, pos_y),
+        run_neighbour_at<SOUTH>(run, at, pos_x, pos_y),
+        run_neighbour_at<WEST>(run, at, pos_x, pos_y),
+        run_neighbour_at<EAST>(run, at, pos_x, pos_y),
+    };
+    for (std::int32_t direction = NORTH; direction <= EAST; ++direction)
+        seen.neighbours[direction] = first[direction].cell;
+    for (std::int32_t direction : {SOUTH, NORTH, WEST, EAST})
+        walk_line(run, first[direction], direction,
+                  direction == NORTH || direction == SOUTH ? REVEAL_REACH_NS : REVEAL_REACH_WE);
+    settle_cells(run);
     return seen;
 }
 
@@ -129,24 +165,17 @@ void print_cell_lines(SidePanel& panel, const Surroundings& seen)
     bool has_chest = has_closed_chest(here);
     if (has_chest || pile_value(here.contents) > ext_from_int(0)) print_with_panel(panel, "\n");
     if (has_chest) print_with_panel(panel, "a chest\n");
-    for (const Item& item : here.contents.items)
-        print_with_panel(panel, item_full_name(item, true) + "\n");
-    for (int kind = 0; kind < COIN_KIND_COUNT; ++kind) {
-        std::int32_t count = here.contents.coins[kind];
-        if (count == 0) continue;
-        print_with_panel(panel, coin_phrase(kind, count) + "\n");
-    }
+    const ItemPile& pile = here.contents;
+    visit_things(pile, [&](PileThing thing) {
+        std::string line = thing.is_item
+                               ? item_full_name(pile.items[thing.item], true)
+                               : coin_phrase(thing.coin_kind, pile.coins[thing.coin_kind]);
+        line += '\n';
+        print_with_panel(panel, line);
+    });
 }
 
 }  // namespace
-
-char map_glyph(const MazeCell& cell)
-{
-    if (cell_is_rock(cell)) return '#';
-    if (has_closed_chest(cell)) return 'c';
-    if (!pile_is_empty(cell.contents) && pile_value(cell.contents) != ext_from_int(0)) return 'i';
-    return '.';
-}
 
 void show_look_view()
 {

@@ -14,6 +14,13 @@ void show_look_view();
 
 // What the map shows for a cell: '#' rock, 'c' a closed chest, 'i' things of
 // some worth lying there, '.' an open tunnel.
-char map_glyph(const MazeCell& cell);
+// Inline, since an observation asks it of every cell of its map at every step.
+inline char map_glyph(const MazeCell& cell)
+{
+    if (cell_is_rock(cell)) return '#';
+    if (has_closed_chest(cell)) return 'c';
+    if (pile_is_empty(cell.contents) || pile_value(cell.contents) == ext_from_int(0)) return '.';
+    return 'i';
+}
 
 }  // namespace starveling

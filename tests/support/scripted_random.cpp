@@ -15,20 +15,24 @@ namespace {
 
 std::vector<int> script;
 std::size_t script_pos = 0;
+std::uint64_t own_state = 0;
+std::uint64_t* random_generator_state = &own_state;
 
 }  // namespace
 
-void random_seed(std::uint32_t seed) { random_generator_state = random_seeded_state(seed); }
+void random_keep_state_in(std::uint64_t& state) { random_generator_state = &state; }
+
+void random_seed(std::uint32_t seed) { *random_generator_state = random_seeded_state(seed); }
 
 int random_next()
 {
     if (script_pos < script.size()) return script[script_pos++];
-    return random_advance(random_generator_state);
+    return random_advance(*random_generator_state);
 }
 
-std::uint64_t random_state() { return random_generator_state; }
+std::uint64_t random_state() { return *random_generator_state; }
 
-void random_restore(std::uint64_t saved) { random_generator_state = saved; }
+void random_restore(std::uint64_t saved) { *random_generator_state = saved; }
 
 void random_script_for_tests(std::vector<int> draws)
 {
