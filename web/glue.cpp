@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "control/line_history.h"
 #include "control/session.h"
@@ -25,6 +26,9 @@ std::string result;
 // What the page's editor carries between keys, by the rules the terminal's editor follows too.
 TabMemory tab;
 LineHistory history;
+// Copies of the game as it stood at some of its turns, which a game watched turn by turn steps
+// back to instead of playing again from its start.
+std::vector<SavedGame> checkpoints;
 
 // Copied into the result, which keeps its room, and the console's own room kept as well: a line
 // at a time, the game's output then costs no allocation. Output ends a line, so the next Tab
@@ -125,6 +129,39 @@ std::uint32_t web_checksum(std::size_t size)
 {
     return crc32(std::string_view(line_buffer.data(), size));
 }
+
+// The active game copied among the checkpoints, as it stands. Returns 0, or -1 when the memory
+// for the copy cannot be had, which leaves the game as it was.
+int web_keep_checkpoint()
+{
+    SavedGame held;
+    swap_active_game(held);
+    int kept = 0;
+    try {
+        checkpoints.push_back(copy_saved_game(held));
+    } catch (const std::bad_alloc&) {
+        kept = -1;
+    }
+    swap_active_game(held);
+    return kept;
+}
+
+// A copy of checkpoint `index` becomes the active game, which goes on from it exactly as the game
+// copied went on. Returns 0, or -1 when there is no such checkpoint or no memory for the copy,
+// which leaves the active game as it was.
+int web_restore_checkpoint(std::size_t index)
+{
+    if (index >= checkpoints.size()) return -1;
+    try {
+        SavedGame copy = copy_saved_game(checkpoints[index]);
+        swap_active_game(copy);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return 0;
+}
+
+void web_forget_checkpoints() { std::vector<SavedGame>{}.swap(checkpoints); }
 
 }  // extern "C"
 

@@ -118,8 +118,8 @@
   // typed before browsing began.
   let browsing = -1;
   let typedBeforeBrowsing = [];
-  // The line that was being typed when the page was last closed, which Up brings back first,
-  // until a line is played.
+  // The line that was being typed when the page was last closed, where keys typed during the
+  // restoring took the line: Up brings it back first, until a line is played.
   let recalled = null;
   let draftKept = '';
 
@@ -635,6 +635,7 @@
     if (!over) setLine(last.concat(typed), last.length + typedCursor);
     flush();
     keep();
+    keepDraft();
     if (result.stopped) tell(`Replay stopped after ${counted(result.played)} lines of the file.`);
     afterReplay();
   }
@@ -659,6 +660,7 @@
       if (asKept) {
         unkept = false;
         keptPoint = { lines: lineCount, prompt: prompt.trim() };
+        if (!over && last.length === 0) putDraftBack();
       }
     }
     flush();
@@ -710,6 +712,9 @@
     tell('');
     controls.newGame.classList.remove('offered');
     game.newGame();
+    // The terminal's reset keeps a cursor hidden at the end of the game before, or of a turn
+    // watched: a new game shows it again.
+    write('\x1b[?25h');
     showGame(game.output());
     if (!over) term.focus();
   }
@@ -871,12 +876,19 @@
     keepSettings();
   });
 
-  // The line that was being typed in the kept game, offered by Up.
-  function recallDraft(result) {
-    const draft = over || result.stopped ? '' : StarvelingDraft.recall(lineCount, lastPlayed());
+  // The line that was being typed in the kept game goes back on the line, the cursor at its
+  // end. Keys typed on during the restoring were typed on a line that looked empty: they are
+  // not put behind it, and Up offers it instead.
+  function putDraftBack() {
+    const draft = StarvelingDraft.recall(lineCount, lastPlayed());
     if (draft === '') return;
-    recalled = Array.from(draft);
     draftKept = draft;
+    if (typeAhead) {
+      recalled = Array.from(draft);
+      return;
+    }
+    setLine(Array.from(draft), draft.length);
+    speech.say(shown.line(draft));
   }
 
   // The game kept from the last visit, if any, or a new one.
@@ -887,7 +899,7 @@
       if (!found.game) news = `${news} The kept game is spoilt: ${SPOILT}`.trim();
       kept = found.game;
     }
-    if (kept) restore(kept, `${news} Game restored.`.trim(), true).then(recallDraft);
+    if (kept) restore(kept, `${news} Game restored.`.trim(), true);
     else {
       newGame();
       keep();

@@ -72,21 +72,46 @@ const StarvelingScreen = (function () {
       return fitAt(size) || proposed;
     }
 
-    // One row when everything fits in it; otherwise New game, the status and a menu. The row's
-    // width does not depend on the status, which wraps, so it is measured once it overflows.
-    let rowNeeds = Infinity;
+    // One row when everything fits in it, the status in one line of it; where the status
+    // would not fit there, it takes a row of its own below the buttons; where even the buttons
+    // do not fit, New game, the status and a menu. What the row needs is measured on a hidden
+    // copy of it laid out in one row at its least width, with the status as wide as its text
+    // and without it, so that the choice follows the news and the buttons shown (Saved games
+    // comes and goes) whatever the layout is now.
+    function rowNeeds() {
+      const copy = bar.cloneNode(true);
+      copy.classList.remove('narrow', 'apart', 'open');
+      copy.setAttribute('aria-hidden', 'true');
+      Object.assign(copy.style,
+        { position: 'absolute', visibility: 'hidden', left: '0', top: '0', width: '0' });
+      const copyStatus = copy.querySelector('#status');
+      copyStatus.style.minWidth = 'max-content';
+      copy.insertBefore(copy.querySelector('.settings'), copyStatus);
+      document.body.append(copy);
+      const withStatus = copy.scrollWidth;
+      copyStatus.remove();
+      const withoutStatus = copy.scrollWidth;
+      copy.remove();
+      return { withStatus, withoutStatus };
+    }
     function arrange() {
-      const narrow = bar.classList.contains('narrow');
-      if (!narrow && bar.scrollWidth > bar.clientWidth + 1) {
-        rowNeeds = bar.scrollWidth;
+      const needs = rowNeeds();
+      const room = bar.clientWidth + 1;
+      const narrow = room < needs.withoutStatus;
+      bar.classList.toggle('apart', !narrow && room < needs.withStatus);
+      if (narrow === bar.classList.contains('narrow')) return;
+      if (narrow) {
         bar.classList.add('narrow');
         tools.append(settings);
-      } else if (narrow && bar.clientWidth >= rowNeeds) {
+      } else {
         showMenu(false);
         bar.classList.remove('narrow');
         bar.insertBefore(settings, status);
       }
     }
+    // A button shown or hidden changes what the row needs.
+    new MutationObserver(() => relayout()).observe(tools,
+      { attributes: true, attributeFilter: ['hidden'], subtree: true });
 
     // A status cut to its first lines in a narrow bar says so, and shows whole when pressed;
     // the next news is cut again.

@@ -87,6 +87,11 @@ const StarvelingSession = (function () {
         module.HEAPU8.set(bytes, at);
         return module._web_checksum(bytes.length) >>> 0;
       },
+      // The game as it stands copied aside, to go back to: checkpoints are numbered from 0 in
+      // the order kept. Each returns false when the memory for the copy cannot be had.
+      keepCheckpoint() { return module._web_keep_checkpoint() === 0; },
+      restoreCheckpoint(index) { return module._web_restore_checkpoint(index) === 0; },
+      forgetCheckpoints() { module._web_forget_checkpoints(); },
       historyCount() { return module._web_history_count(); },
       historyLine(index) {
         module._web_history_line(index);

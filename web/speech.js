@@ -44,7 +44,9 @@ const StarvelingSpeech = (function () {
         return;
       }
       scheduled = false;
-      const lines = plainLines(pending.join('')).slice(-ANNOUNCED_LINES);
+      // Each piece starts a line of its own: a reply follows the prompt of the one before,
+      // where the command typed stood, and its map row is to be known as one.
+      const lines = plainLines(pending.join('\n')).slice(-ANNOUNCED_LINES);
       pending = [];
       pendingSize = 0;
       if (lines.length === 0) return;

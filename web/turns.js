@@ -26,6 +26,13 @@
 const StarvelingTurns = (function () {
   // The screen of a turn holds this many of the rows before it, as a restored game does.
   const SHOWN_ROWS = 1000;
+  // Every this many turns (further apart in a longer game, so that there are no more than
+  // CHECKPOINTS), the viewer keeps a copy of its game and the end of its screen as they stood:
+  // a step back plays on from the last of them before the turn, not from the start. The end of
+  // a screen of longer lines than CHECKPOINT_TAIL characters holds is not kept; nor is that turn.
+  const CHECKPOINT_EVERY = 2000;
+  const CHECKPOINTS = 64;
+  const CHECKPOINT_TAIL = 1 << 18;
   const decoder = new TextDecoder();
 
   // The end of the first `count` lines of `text` (each ended by a line feed), as an index.
@@ -68,6 +75,9 @@ const StarvelingTurns = (function () {
     let viewerAt = -1;
     let tail = '';
     let drawing = null;
+    // The viewer's checkpoints, by turn, each { turn, index, tail }; and how far apart.
+    let marks = [];
+    let markEvery = CHECKPOINT_EVERY;
 
     function label() {
       const total = watched.total;
@@ -84,6 +94,9 @@ const StarvelingTurns = (function () {
       watched = { commands: kept.commands, ended: kept.ended, total: countLines(kept.commands) };
       viewerAt = -1;
       tail = '';
+      viewer?.forgetCheckpoints();
+      marks = [];
+      markEvery = Math.max(CHECKPOINT_EVERY, Math.ceil(watched.total / CHECKPOINTS));
       slider.max = String(watched.total);
       bar.hidden = false;
       shown = watched.total;
@@ -114,29 +127,50 @@ const StarvelingTurns = (function () {
       if (tail.length > 1 << 20) tail = StarvelingReplay.lastLines(tail, SHOWN_ROWS);
     }
 
-    // The viewer at turn `turn`: on from where it stands, or from the start when it is past it.
-    // Resolves to false when stopped for a later step.
+    // A checkpoint at turn `turn`, which the viewer has just played, past the last one.
+    function mark(turn) {
+      const last = marks[marks.length - 1];
+      if (turn % markEvery !== 0 || (last && last.turn >= turn) || marks.length >= CHECKPOINTS ||
+        viewer.over()) return;
+      const end = StarvelingReplay.lastLines(tail, SHOWN_ROWS);
+      if (end.length > CHECKPOINT_TAIL || !viewer.keepCheckpoint()) return;
+      // The glue numbers its checkpoints in the order kept, as they are here.
+      marks.push({ turn, index: marks.length, tail: end });
+    }
+
+    // The viewer at turn `turn`: on from where it stands, or, when it is past it, from the last
+    // checkpoint before it or the start. Resolves to false when stopped for a later step.
     async function reach(turn, signal, onProgress) {
       if (!viewer) viewer = StarvelingSession.wrap(await createStarveling());
       if (signal.aborted) return false;
       if (viewerAt < 0 || viewerAt > turn) {
-        viewer.newGame();
-        viewerAt = 0;
-        tail = '';
-        keepTail(StarvelingShown.output(decoder.decode(viewer.output())));
+        const back = marks.filter((each) => each.turn <= turn).pop();
+        if (back && viewer.restoreCheckpoint(back.index)) {
+          viewerAt = back.turn;
+          tail = back.tail;
+        } else {
+          viewer.newGame();
+          viewerAt = 0;
+          tail = '';
+          keepTail(StarvelingShown.output(decoder.decode(viewer.output())));
+        }
       }
       const from = endOfLines(watched.commands, viewerAt);
       const upTo = endOfLines(watched.commands, turn);
       let last = '';
+      let at = viewerAt;
       const result = await StarvelingReplay.play(viewer, watched.commands.slice(from, upTo), {
         signal,
-        onSlice: (at) => onProgress(at / Math.max(upTo - from, 1)),
+        onSlice: (done) => onProgress(done / Math.max(upTo - from, 1)),
         onLine(line, output) {
           last = StarvelingShown.output(decoder.decode(output));
           keepTail(`${StarvelingShown.line(line)}\n${last}`);
+          mark(++at);
         },
       });
       viewerAt += result.played;
+      // The work a step took, for the tests to hold: the lines the viewer played for it.
+      bar.dataset.linesPlayed = String(result.played);
       if (result.stopped || signal.aborted) return false;
       if (turn === watched.total && watched.ended && !viewer.over()) {
         viewer.endInput();
@@ -177,8 +211,9 @@ const StarvelingTurns = (function () {
       drawnTurn = shown;
       term.reset();
       const done = shown === watched.total && !(watched.ended || viewer.over());
-      // No cursor on a turn that is only to be watched.
-      term.write(StarvelingReplay.lastLines(tail, SHOWN_ROWS) + (done ? '' : '\x1b[?25l'));
+      // No cursor on a turn that is only to be watched; back at the last, the cursor again (the
+      // terminal's reset leaves it as it was).
+      term.write(StarvelingReplay.lastLines(tail, SHOWN_ROWS) + (done ? '\x1b[?25h' : '\x1b[?25l'));
       if (done) options.atEnd();
     }
 

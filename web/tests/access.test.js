@@ -137,6 +137,28 @@ test('speech leaves out the map and keeps the text beside it, whatever the row h
   await game.close();
 });
 
+// The look at the start, as speech has it.
+const LOOK = ['In a dark tunnel at +0, +0', 'Exits: north east', '[life:1000]>'];
+
+test('replies said together are each read from their own first line: a look after a prompt ' +
+  'leaves its map out', async () => {
+  const game = await openGame(session);
+  const { page } = game;
+  await waitForSpoken(page, (lines) => lines.length === GREETING.length, 'the greeting');
+  // A file's lines, and a paste's, reach speech in one batch, each reply after the prompt
+  // before it.
+  const file = path.join(os.tmpdir(), `starveling-looks-${process.pid}.txt`);
+  fs.writeFileSync(file, 'l\nn\nl\n');
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#replay')]);
+  await chooser.setFiles(file);
+  const expected = [...GREETING, ...LOOK, ...NORTH, ...NORTH];
+  const heard = await waitForSpoken(page, (lines) => lines.length >= expected.length,
+    'the replies to the file');
+  fs.rmSync(file);
+  assert.deepEqual(heard.lines, expected);
+  await game.close();
+});
+
 test('a long replay speaks its end once it has ended, and the region keeps a bounded number ' +
   'of lines', async () => {
   const game = await openGame(session);
@@ -398,29 +420,47 @@ test('widening the window with a wrapped typed line leaves no stale row, and nar
   await game.close();
 });
 
-test('a half-typed line outlasts a reload and a closed tab: Up brings it back first', async () => {
+test('keys typed while the kept game is restored keep their line; Up offers the half-typed one',
+  async () => {
+    const game = await openGame(session);
+    const { page } = game;
+    // Enough looks for the restoring to outlast the first keys.
+    const file = path.join(os.tmpdir(), `starveling-ahead-${process.pid}.txt`);
+    fs.writeFileSync(file, 'l\n'.repeat(1e6) + 'half');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'),
+      page.click('#replay')]);
+    await chooser.setFiles(file);
+    await waitForLastRow(page, '[life:1000]> half');
+    fs.rmSync(file);
+    await page.reload();
+    await page.waitForSelector('#terminal[aria-busy]', { state: 'attached' });
+    await page.keyboard.type('x');
+    await waitForLastRow(page, '[life:1000]> x');
+    await page.keyboard.press('ArrowUp');
+    await waitForLastRow(page, '[life:1000]> half');
+    await page.keyboard.press('ArrowDown');
+    await waitForLastRow(page, '[life:1000]> x');
+    await game.close();
+  });
+
+test('a half-typed line outlasts a reload and a closed tab: it is back on the line', async () => {
   const game = await openGame(session);
   const { page, context } = game;
   await typeLine(page, 'n');
   await page.keyboard.type('drop aw');
   await page.reload();
-  // The line is empty after the reload, the kept line one Up away, then the game's own lines.
-  await waitForLastRow(page, '[life:999]>');
-  await page.keyboard.press('ArrowUp');
+  // The line is back as it was, the cursor at its end; Up goes to the game's own lines and Down
+  // comes back to it.
   await waitForLastRow(page, '[life:999]> drop aw');
   await page.keyboard.press('ArrowUp');
   await waitForLastRow(page, '[life:999]> n');
   await page.keyboard.press('ArrowDown');
   await waitForLastRow(page, '[life:999]> drop aw');
-  await page.keyboard.press('ArrowDown');
-  await waitForLastRow(page, '[life:999]>');
   await page.close();
 
   const again = await context.newPage();
   const errors = watchErrors(again);
   await again.goto(session.address);
-  await waitForLastRow(again, '[life:999]>');
-  await again.keyboard.press('ArrowUp');
   await waitForLastRow(again, '[life:999]> drop aw');
   // Played, it is a line of the game like any other, and no draft is kept any more.
   await again.keyboard.type('ay');
@@ -433,6 +473,17 @@ test('a half-typed line outlasts a reload and a closed tab: Up brings it back fi
   await waitForLastRow(again, '[life:999]> drop away');
   await again.keyboard.press('ArrowUp');
   await waitForLastRow(again, '[life:999]> n');
+  // A line left by a Replay file is kept as one typed.
+  await again.keyboard.press('Control+U');
+  const file = path.join(os.tmpdir(), `starveling-draft-${process.pid}.txt`);
+  fs.writeFileSync(file, 's\nla ch');
+  const [chooser] = await Promise.all([again.waitForEvent('filechooser'),
+    again.click('#replay')]);
+  await chooser.setFiles(file);
+  await waitForLastRow(again, '[life:998]> la ch');
+  fs.rmSync(file);
+  await again.reload();
+  await waitForLastRow(again, '[life:998]> la ch');
   // A new game has no line from an old one.
   await again.keyboard.press('Control+U');
   await again.keyboard.type('half');

@@ -140,6 +140,17 @@ async function typeLine(page, text) {
   await page.keyboard.press('Enter');
 }
 
+// Whether the terminal draws its cursor: waits a moment for it, since the terminal draws what
+// it is given on its next frame.
+async function cursorShown(page) {
+  try {
+    await page.waitForSelector('.xterm-rows .xterm-cursor', { timeout: 500 });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 // The game has ended: the page offers a new one.
 function isOver(page) {
   return page.evaluate(() => document.getElementById('new-game').classList.contains('offered'));
@@ -164,5 +175,5 @@ function recordedGames() {
 
 module.exports = {
   startBrowser, openGame, watchErrors, screenRows, screenText, waitForScreen, waitForLastRow, bells,
-  download, typeLine, isOver, gameFile, scriptLines, recordedGames, SITE,
+  download, typeLine, cursorShown, isOver, gameFile, scriptLines, recordedGames, SITE,
 };

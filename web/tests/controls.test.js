@@ -10,7 +10,7 @@ const path = require('node:path');
 const { test, before, after } = require('node:test');
 const {
   startBrowser, openGame, screenRows, waitForScreen, waitForLastRow, bells, download, typeLine,
-  isOver, gameFile, scriptLines,
+  cursorShown, isOver, gameFile, scriptLines,
 } = require('./browser.js');
 
 const PROMPT = '[life:1000]> ';
@@ -118,10 +118,12 @@ test('a game ended by hunger keeps its report on screen, takes no more input, of
     await page.waitForTimeout(100);
     assert.deepEqual(await saved(page), before, 'nothing reaches a game that is over');
     await waitForLastRow(page, report[report.length - 1]);
+    assert.equal(await cursorShown(page), false, 'no cursor where nothing can be typed');
     await page.click('#new-game');
     await waitForLastRow(page, PROMPT.trimEnd());
     assert.ok(!(await isOver(page)));
     assert.equal(await page.textContent('#status'), '');
+    assert.ok(await cursorShown(page), 'the new game has its cursor back');
     await game.close();
   });
 

@@ -54,9 +54,11 @@ test('a reload and a closed tab bring the game back; New game forgets it', async
   const prompt = before.transcript.slice(before.transcript.lastIndexOf('\n') + 1);
 
   await page.reload();
-  await waitForLastRow(page, prompt.trimEnd());
+  // The half-typed line is back on the line, unplayed.
+  await waitForLastRow(page, prompt + 'half');
   assert.deepEqual(await saved(page), before);
   assert.equal(await status(page), 'Game restored.');
+  await page.keyboard.press('Control+U');
   // The status speaks beside the button that leaves the restored game.
   assert.ok(await page.evaluate(() =>
     document.getElementById('status').nextElementSibling.id === 'new-game'));

@@ -11,6 +11,7 @@ const { test, before, after } = require('node:test');
 const {
   startBrowser, openGame, screenRows, waitForLastRow, typeLine,
 } = require('./browser.js');
+const { playFragment } = require('./made-links.js');
 
 const SCREENS = process.env.STARVELING_SCREENS;
 const LOOK_COLUMNS = 52;
@@ -260,6 +261,41 @@ for (const { name, init, open } of KEYBOARDS) {
     });
   }
 }
+
+test('landscape with the keyboard open, a watched game: the turns above the terminal, every ' +
+  'key and the status beside it above the keyboard', async () => {
+  const game = await openGame(session, session.address, { contextOptions: phone(PHONES[1]) });
+  const { page } = game;
+  await typeLine(page, 'n');
+  await page.setViewportSize({ width: 844, height: KEYBOARD_LEFT });
+  // A link over the game: the status speaks of both, in more words than one line holds.
+  await page.evaluate((hash) => { location.hash = hash; }, playFragment('e\ne\npry\n'));
+  await page.waitForFunction(() => /under Saved games/.test(document.getElementById('status')
+    .textContent));
+  await page.getByRole('button', { name: 'A turn back' }).tap();
+  await page.waitForFunction(() => document.getElementById('turn-shown').textContent
+    .startsWith('Turn 2 of 3'));
+  const at = await page.evaluate(() => {
+    const box = (element) => element.getBoundingClientRect().toJSON();
+    return {
+      turns: box(document.getElementById('turns')),
+      terminal: box(document.getElementById('terminal')),
+      status: box(document.getElementById('status')),
+      controls: Array.from(document.querySelectorAll('#keys button, #new-game, #menu, ' +
+        '#turns button, #turns input'), (element) => ({ name: element.textContent,
+        ...box(element) })),
+      rows: document.querySelectorAll('.xterm-rows > div').length,
+    };
+  });
+  const where = JSON.stringify(at, null, 1);
+  assert.ok(at.rows >= 6, `${at.rows} rows: ${where}`);
+  assert.ok(at.turns.bottom <= at.terminal.top + 0.5, where);
+  assert.ok(at.status.bottom <= KEYBOARD_LEFT, where);
+  for (const control of at.controls)
+    assert.ok(control.bottom <= KEYBOARD_LEFT && control.height >= 24, `${control.name}: ${where}`);
+  await shoot(page, 'keyboard-landscape-844x390-turns');
+  await game.close();
+});
 
 for (const size of PHONES) {
   for (const colorScheme of ['light', 'dark']) {

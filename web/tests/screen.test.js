@@ -11,6 +11,7 @@ const { test, before, after } = require('node:test');
 const {
   startBrowser, openGame, screenRows, waitForLastRow, waitForScreen, typeLine,
 } = require('./browser.js');
+const { playFragment } = require('./made-links.js');
 
 const SCREENS = process.env.STARVELING_SCREENS;
 const COMMANDS = ['n', 'l', 'i', 'e', 'la chest', 'w'];
@@ -136,6 +137,78 @@ test('narrow windows put the controls behind a menu that opens, works and closes
   await page.keyboard.press('Escape');
   assert.ok(!(await page.isVisible('#save-commands')));
   assert.equal(await page.getAttribute('#menu', 'aria-expanded'), 'false');
+  await game.close();
+});
+
+// Where the bar's controls are: whether the Menu holds them, each button of the row by its
+// box, and the status's.
+function barLayout(page) {
+  return page.evaluate(() => {
+    const box = (element) => element.getBoundingClientRect().toJSON();
+    const ids = ['copy-link', 'font-size', 'theme', 'new-game', 'save-commands',
+      'save-transcript', 'replay', 'saved-games', 'screen-reader'];
+    const status = document.getElementById('status');
+    return {
+      menu: getComputedStyle(document.getElementById('menu')).display !== 'none',
+      controls: ids.map((id) => ({ id, ...box(document.getElementById(id)) })),
+      status: box(status),
+      lineHeight: parseFloat(getComputedStyle(status).fontSize) * 1.25,
+      width: innerWidth,
+    };
+  });
+}
+
+// With the status and Saved games… shown: one row with the status in it where the window is wide,
+// the status on a row of its own below the buttons where it would be squeezed, the Menu where
+// the buttons do not fit; the layout follows the window both ways, and the button's going.
+const BAR_WIDTHS = [
+  { width: 1920, layout: 'one row' },
+  { width: 1280, layout: 'status below' },
+  { width: 1000, layout: 'menu' },
+  { width: 1280, layout: 'status below' },
+];
+
+test('the bar at 1920, 1280 and 1000 px with Saved games shown: a row, a row and the status ' +
+  'below it, a menu', async () => {
+  const game = await openGame(session, session.address,
+    { contextOptions: { viewport: { width: 1920, height: 800 } } });
+  const { page } = game;
+  await typeLine(page, 'n');
+  // A link opened over the game puts it among the saved games, and the status says so.
+  await page.evaluate((hash) => { location.hash = hash; }, playFragment('s\n'));
+  await page.waitForFunction(() => /under Saved games/.test(document.getElementById('status')
+    .textContent));
+  assert.ok(await page.isVisible('#saved-games'));
+  for (const { width, layout } of BAR_WIDTHS) {
+    await page.setViewportSize({ width, height: 800 });
+    await page.waitForTimeout(200);
+    const at = await barLayout(page);
+    const where = `${width} px: ${JSON.stringify(at)}`;
+    assert.equal(at.menu, layout === 'menu', where);
+    if (layout === 'menu') continue;
+    const row = at.controls[0];
+    for (const control of at.controls) {
+      assert.ok(control.width > 0 && control.right <= at.width, `${control.id} at ${where}`);
+      assert.ok(Math.abs(control.top + control.height / 2 - (row.top + row.height / 2)) < 2,
+        `${control.id} in the row at ${where}`);
+    }
+    assert.ok(at.status.height <= at.lineHeight + 1, `the status in one line at ${where}`);
+    if (layout === 'one row') {
+      assert.ok(at.status.top < row.bottom, `the status in the row at ${where}`);
+    } else {
+      assert.ok(at.status.top >= row.bottom - 0.5, `the status below the row at ${where}`);
+    }
+  }
+  // Forgotten, the saved game takes its button with it, and the row its room.
+  await page.setViewportSize({ width: 1200, height: 800 });
+  await page.waitForTimeout(200);
+  assert.ok((await barLayout(page)).menu, 'Saved games… leaves no room at 1200 px');
+  await page.click('#menu');
+  await page.click('#saved-games');
+  await page.click('#saved-games-dialog button:text-is("Forget")');
+  await page.keyboard.press('Escape');
+  await page.waitForTimeout(200);
+  assert.equal((await barLayout(page)).menu, false, 'the row fits again at 1200 px');
   await game.close();
 });
 

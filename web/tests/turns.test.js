@@ -9,8 +9,8 @@ const { execFileSync } = require('node:child_process');
 const path = require('node:path');
 const { test, before, after } = require('node:test');
 const {
-  startBrowser, openGame, screenRows, waitForScreen, waitForLastRow, download, typeLine, isOver,
-  gameFile, scriptLines,
+  startBrowser, openGame, screenRows, waitForScreen, waitForLastRow, download, typeLine,
+  cursorShown, isOver, gameFile, scriptLines,
 } = require('./browser.js');
 const { playFragment } = require('./made-links.js');
 
@@ -27,13 +27,14 @@ const fragment = (commands, ended = false) => playFragment(commands, { ended });
 const SCRIPT = gameFile('chest_loot.in').toString('utf8');
 const LINES = scriptLines(Buffer.from(SCRIPT));
 const TOTAL = LINES.length;
-const firstLines = (count) => LINES.slice(0, count).map((line) => line + '\n').join('');
+const firstLines = (count, lines = LINES) => lines.slice(0, count).map((line) => line + '\n')
+  .join('');
 
 // What the native game prints through a pipe for the first `count` commands: its output up to
 // the prompt at which it would read the next one. (At the end of its input it reports; a game
 // that ended before then has printed all it will.)
-function consoleBytes(count, ended = false) {
-  const output = execFileSync(NATIVE, [], { input: firstLines(count) });
+function consoleBytes(count, ended = false, lines = LINES) {
+  const output = execFileSync(NATIVE, [], { input: firstLines(count, lines) });
   if (ended) return output;
   const text = output.toString('latin1');
   const prompts = /\[life:\d+\]> /g;
@@ -48,7 +49,7 @@ function consoleBytes(count, ended = false) {
 
 // The screen of those bytes at a terminal where the commands were typed: each behind the prompt
 // that read it, and Ctrl-D's ^D behind the last where the input was ended.
-function asTyped(bytes, count, ended = false) {
+function asTyped(bytes, count, ended = false, lines = LINES) {
   const text = bytes.toString('utf8');
   const prompts = /\[life:\d+\]> /g;
   let typed = '';
@@ -57,7 +58,7 @@ function asTyped(bytes, count, ended = false) {
     const found = prompts.exec(text);
     if (!found) break;
     const end = found.index + found[0].length;
-    typed += text.slice(at, end) + (line < count ? `${LINES[line]}\n` : ended ? '^D\n' : '');
+    typed += text.slice(at, end) + (line < count ? `${lines[line]}\n` : ended ? '^D\n' : '');
     at = end;
   }
   return Buffer.from(typed + text.slice(at));
@@ -207,6 +208,27 @@ test('Play from here makes the game to that turn the player\'s own, kept across 
     await game.close();
   });
 
+test('the cursor is drawn only where a line can be typed: gone on an earlier turn, back at ' +
+  'the last and after Play from here', async () => {
+  const game = await openGame(session, `${session.address}#${fragment(SCRIPT)}`, { ready });
+  const { page } = game;
+  assert.ok(await cursorShown(page), 'the last turn is the game in play');
+  await page.keyboard.press('PageUp');
+  await expectTurn(page, TOTAL - 1);
+  assert.equal(await cursorShown(page), false, 'an earlier turn is only watched');
+  await page.keyboard.press('PageDown');
+  await expectTurn(page, TOTAL);
+  assert.ok(await cursorShown(page), 'back at the last turn');
+  await page.keyboard.press('PageUp');
+  await expectTurn(page, TOTAL - 1);
+  await page.keyboard.press('Enter');
+  const played = consoleBytes(TOTAL - 1).toString('latin1');
+  await waitForLastRow(page, played.slice(played.lastIndexOf('\n') + 1).trimEnd());
+  assert.ok(!(await page.isVisible('#turns')));
+  assert.ok(await cursorShown(page), 'the game played on from there');
+  await game.close();
+});
+
 test('a link to a game whose input was ended: its report at the last turn, and play from an ' +
   'earlier one', async () => {
   const game = await openGame(session, `${session.address}#${fragment(SCRIPT, true)}`,
@@ -307,6 +329,55 @@ test('a turn of a long game that takes a while to draw shows its progress, and S
     .startsWith(`Turn ${turn} of`) && !document.querySelector('.xterm[aria-busy]'), lines - 1,
   { timeout: 60000 });
   await waitForLastRow(page, '[life:1000]>');
+  await game.close();
+});
+
+// A look, then an inventory and its repeat by "!", over and over: what "!" repeats is the
+// session's, and goes with the game to a checkpoint and back.
+const REPEAT_LINES = ['l', ...Array.from({ length: 4000 }, (_, i) => (i % 2 ? '!' : 'i'))];
+const REPEATS = firstLines(REPEAT_LINES.length, REPEAT_LINES);
+const REPEAT_TOTAL = 4001;
+// The viewer's checkpoints in a game this long: every 2000 turns.
+const CHECKPOINT_EVERY = 2000;
+
+async function drawnTurn(page, turn) {
+  await page.waitForFunction((wanted) => document.getElementById('turn-shown').textContent
+    .startsWith(`Turn ${wanted} of`) && !document.querySelector('.xterm[aria-busy]'), turn);
+  return Number(await page.getAttribute('#turns', 'data-lines-played'));
+}
+async function slideTo(page, turn) {
+  await page.evaluate((value) => {
+    const slider = document.getElementById('turn-slider');
+    slider.value = String(value);
+    slider.dispatchEvent(new Event('input', { bubbles: true }));
+  }, turn);
+  return drawnTurn(page, turn);
+}
+
+test('a step back in a long game plays on from the last checkpoint before the turn, and its ' +
+  'screen is the console\'s for as many commands', async () => {
+  const link = `${session.address}#${fragment(REPEATS)}`;
+  const game = await openGame(session, link, { ready });
+  const { page } = game;
+  await drawnTurn(page, REPEAT_TOTAL);
+  await page.keyboard.press('PageUp');
+  assert.equal(await drawnTurn(page, REPEAT_TOTAL - 1), REPEAT_TOTAL - 1,
+    'the first step back plays from the start');
+  // Each turn, reached by a step back, against the console's bytes for as many commands; the
+  // lines played for it, those since the checkpoint before it.
+  const steps = [
+    { turn: 3999, played: 1999 }, { turn: 2001, played: 1 }, { turn: 2000, played: 0 },
+    { turn: 1999, played: 1999 }, { turn: 0, played: 0 },
+  ];
+  const { columns, rows } = await terminalSize(page);
+  for (const { turn, played } of steps) {
+    assert.equal(await slideTo(page, turn), played, `the lines played for turn ${turn}`);
+    assert.ok(played < CHECKPOINT_EVERY);
+    const bytes = consoleBytes(turn, false, REPEAT_LINES);
+    const expected = screenOf(asTyped(bytes, turn, false, REPEAT_LINES), columns, rows);
+    await waitForScreen(page, (text) => text === expected.join('\n').replace(/\n+$/, ''),
+      `turn ${turn} as the console prints it`);
+  }
   await game.close();
 });
 
