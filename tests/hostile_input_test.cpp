@@ -194,7 +194,12 @@ private:
 // every command only looks at it, and the echo goes out without a copy.
 TEST(HugeInput, PeakMemoryStaysWithinTwiceTheLongestLine)
 {
-    constexpr long SLACK_KIB = 24 << 10;
+    // Above what the same build takes to quit at once: the sanitizers' own
+    // memory grows with the program, not with the line.
+    constexpr long SLACK_KIB = 12 << 10;
+    RunOptions quitting;
+    quitting.environment = {without_quarantine()};
+    const long baseline_kib = run_game("quit\n", quitting).peak_rss_kib;
     constexpr std::size_t MIB = std::size_t{1} << 20;
     constexpr std::size_t X_BLOCK = std::size_t{1} << 16;  // compared a block at a time
     struct Case {
@@ -227,9 +232,9 @@ TEST(HugeInput, PeakMemoryStaysWithinTwiceTheLongestLine)
         EXPECT_TRUE(want.complete())
             << "stdout parts from the expected text near byte " << want.seen();
         const long line_kib = static_cast<long>(c.size >> 10);
-        EXPECT_LE(run.peak_rss_kib, 2 * line_kib + SLACK_KIB)
+        EXPECT_LE(run.peak_rss_kib, baseline_kib + 2 * line_kib + SLACK_KIB)
             << "peak resident memory " << run.peak_rss_kib << " KiB for a line of " << line_kib
-            << " KiB";
+            << " KiB, where quitting at once takes " << baseline_kib << " KiB";
     }
 }
 
