@@ -666,6 +666,8 @@ TEST(LongLines, APastedLineIsReadABlockAtATime)
     expect_clean_end(game);
     ReadCounts counts = read_counts(counted);
     std::remove(counted.c_str());
+    RecordProperty("reads", static_cast<int>(counts.reads));
+    RecordProperty("bytes_read", static_cast<int>(counts.bytes));
     // Every byte of the line went through the counted reads, and Ctrl-D after it.
     EXPECT_GE(counts.bytes, name.size() + 7);
     EXPECT_LE(counts.reads * 64, counts.bytes) << counts.reads << " reads";
