@@ -74,8 +74,8 @@ bool take_plain_line(std::string& bytes)
     std::string_view rest = std::string_view(editor.read_ahead).substr(editor.read_ahead_pos);
     std::size_t end = rest.find('\n');
     bytes.append(rest.substr(0, end));
-    editor.read_ahead_pos += end == rest.npos ? rest.size() : end + 1;
-    return end != rest.npos;
+    editor.read_ahead_pos += end == std::string_view::npos ? rest.size() : end + 1;
+    return end != std::string_view::npos;
 }
 
 PlainStep next_plain_step(std::string& bytes, const sigset_t& unblocked)

@@ -134,8 +134,8 @@ bool decode_read_ahead()
 
 bool nothing_asked()
 {
-    return interrupt_seen == 0 && resize_seen == 0 && redraw_wanted == 0 &&
-           !editor.drop_pending && !platform_stop_requested();
+    return interrupt_seen == 0 && resize_seen == 0 && redraw_wanted == 0 && !editor.drop_pending &&
+           !platform_stop_requested();
 }
 
 // A key already read needs no wait, and so no signals blocked: one that lands after this look

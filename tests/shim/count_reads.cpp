@@ -50,8 +50,7 @@ extern "C" ssize_t read(int fd, void* buffer, size_t size)
 extern "C" ssize_t __read_chk(int fd, void* buffer, size_t size, size_t buffer_size)
 {
     using ReadChecked = ssize_t (*)(int, void*, size_t, size_t);
-    static ReadChecked real_read =
-        reinterpret_cast<ReadChecked>(::dlsym(RTLD_NEXT, "__read_chk"));
+    static ReadChecked real_read = reinterpret_cast<ReadChecked>(::dlsym(RTLD_NEXT, "__read_chk"));
     ssize_t got = real_read(fd, buffer, size, buffer_size);
     count(fd, got);
     return got;
