@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -339,6 +340,29 @@ TEST(SmallWindows, AfterAStopPlainLinesGoOnUntilTheNextLineBegins)
     EXPECT_TRUE(same_mode(game.current_mode(), game.starting_mode()));
 }
 
+// Lines typed in one go as a line ends in a window that has just grown too small: the editor
+// reads them with the end of its line, and the plain lines that follow get them, in order.
+TEST(SmallWindows, KeysTheEditorReadAheadGoToThePlainLinesInOrder)
+{
+    SKIP_WITHOUT_EDITOR();
+    PtyGame game;
+    ASSERT_TRUE(started(game));
+    game.type("drop a");
+    ASSERT_TRUE(game.wait_for("drop a"));
+    game.resize(10, 24);
+    ::usleep(100000);
+    game.type("\rdrop b\rdrop c\r");
+    EXPECT_TRUE(game.wait_for(failed_drop("a") + "[life:1000]> " + failed_drop("b") +
+                              "[life:1000]> " + failed_drop("c") + "[life:1000]> "))
+        << ::testing::PrintToString(game.screen());
+    // Plain lines still: the terminal's own line mode.
+    ::usleep(100000);
+    EXPECT_NE(game.current_mode().c_lflag & ICANON, 0u);
+    game.type(CTRL_D);
+    EXPECT_TRUE(game.wait_for("Game over"));
+    expect_clean_end(game);
+}
+
 // ESC [ count final, as row_after reads it; false for a sequence it does not know.
 bool follow_escape(std::string& row, std::size_t& column, char final, std::size_t count)
 {
@@ -597,6 +621,56 @@ TEST(LongLinesSlow, AFourMegabyteLineComesBackWhole)
     EXPECT_TRUE(game.wait_for("Game over"));
     EXPECT_EQ(game.screen().find("have before!", from), std::string::npos);
     expect_clean_end(game);
+}
+
+// The game's reads of standard input and the bytes they took, as the counting shim wrote them
+// when the game ended.
+struct ReadCounts {
+    unsigned long reads = 0;
+    unsigned long bytes = 0;
+};
+
+ReadCounts read_counts(const std::string& path)
+{
+    ReadCounts counts;
+    std::istringstream(read_file(path)) >> counts.reads >> counts.bytes;
+    return counts;
+}
+
+// A long paste is read a block at a time, where it was once read a byte at a time with a wait
+// before each. The paste goes in 512 bytes at a time, and a read takes all that has come, so
+// it takes some hundreds of bytes unless the game keeps ahead of the paste: a read for every
+// 64 bytes leaves room for that, and a read a byte is 64 times too many.
+TEST(LongLines, APastedLineIsReadABlockAtATime)
+{
+    SKIP_WITHOUT_EDITOR();
+    // A name of its own, as other test processes may run this test at the same time.
+    std::string counted =
+        (std::filesystem::temp_directory_path() / "starveling_reads_XXXXXX").string();
+    ::close(::mkstemp(counted.data()));
+    PtyOptions options;
+    options.environment = preloading(STARVELING_COUNT_READS);
+    options.environment.push_back("STARVELING_READ_COUNTS=" + counted);
+    options.columns = 200;
+    PtyGame game(options);
+    ASSERT_TRUE(started(game));
+    std::string name(200000, 'q');
+    name += "z end";
+    std::size_t from = game.screen().size();
+    game.paste("drop " + name + "\r");
+    ASSERT_TRUE(ends_up_with(game, from, " end!\r\n[life:1000]> "));
+    EXPECT_NE(game.screen().find(failed_drop(name), from), std::string::npos);
+    ASSERT_TRUE(game.wait_for_editor());
+    game.type(CTRL_D);
+    EXPECT_TRUE(game.wait_for("Game over"));
+    expect_clean_end(game);
+    ReadCounts counts = read_counts(counted);
+    std::remove(counted.c_str());
+    RecordProperty("reads", static_cast<int>(counts.reads));
+    RecordProperty("bytes_read", static_cast<int>(counts.bytes));
+    // Every byte of the line went through the counted reads, and Ctrl-D after it.
+    EXPECT_GE(counts.bytes, name.size() + 7);
+    EXPECT_LE(counts.reads * 64, counts.bytes) << counts.reads << " reads";
 }
 
 // The history keeps 1000 lines: after 1001 different ones, Up Up is the 1000th.

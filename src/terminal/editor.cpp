@@ -68,28 +68,52 @@ char* show_prompt(EditLine* /*el*/) { return editor.prompt.data(); }
 
 enum class PlainStep { LINE, END, AGAIN, DROPPED };
 
+// The plain line's bytes up to its end, which goes with them; true when the end came.
+bool take_plain_line(std::string& bytes)
+{
+    std::string_view rest = std::string_view(editor.read_ahead).substr(editor.read_ahead_pos);
+    std::size_t end = rest.find('\n');
+    bytes.append(rest.substr(0, end));
+    editor.read_ahead_pos += end == std::string_view::npos ? rest.size() : end + 1;
+    return end != std::string_view::npos;
+}
+
 PlainStep next_plain_step(std::string& bytes, const sigset_t& unblocked)
 {
     if (platform_stop_requested()) return PlainStep::END;
     if (interrupt_seen) {
-        // The terminal has thrown the line away and shown the ^C.
+        // The terminal has thrown the line away and shown the ^C, and with it what it held
+        // after the line, as the bytes read ahead of it go.
         interrupt_seen = 0;
         bytes.clear();
+        drop_read_ahead();
         return PlainStep::DROPPED;
     }
     resize_seen = 0;
     redraw_wanted = 0;
-    char byte = 0;
-    switch (read_terminal_byte(byte, unblocked, true)) {
-    case TerminalRead::BYTE:
-        if (byte == '\n') return PlainStep::LINE;
-        bytes += byte;
-        return PlainStep::AGAIN;
-    case TerminalRead::NOTHING: return PlainStep::AGAIN;
-    case TerminalRead::END:
-    case TerminalRead::FAILED: break;
+    if (editor.read_ahead_pos == editor.read_ahead.size()) {
+        drop_read_ahead();
+        switch (read_terminal(editor.read_ahead, unblocked, true)) {
+        case TerminalRead::BYTES: break;
+        case TerminalRead::NOTHING: return PlainStep::AGAIN;
+        case TerminalRead::END:
+        case TerminalRead::FAILED: return PlainStep::END;
+        }
     }
-    return PlainStep::END;
+    return take_plain_line(bytes) ? PlainStep::LINE : PlainStep::AGAIN;
+}
+
+// Keys typed ahead keep their order across the switch from edited lines: what was decoded for
+// libedit and not handed to it, and the start of a character, go back before the read-ahead
+// as the bytes they came as.
+void hand_back_decoded()
+{
+    std::string bytes = bytes_from_wide(std::wstring_view(editor.ready).substr(editor.ready_pos));
+    bytes += editor.held;
+    editor.ready.clear(), editor.ready_pos = 0;
+    editor.held.clear();
+    editor.read_ahead.replace(0, editor.read_ahead_pos, bytes);
+    editor.read_ahead_pos = 0;
 }
 
 // A window too narrow for libedit: the terminal's own line mode edits the line, as for any
@@ -100,6 +124,7 @@ bool read_plain_line(std::string& line)
     // A stop and continue leaves the terminal in the shell's mode, which reads lines too.
     continue_in_any_mode();
     editor.plain = true;
+    hand_back_decoded();
     write_to_terminal(editor.prompt);
     std::string bytes;
     PlainStep step = PlainStep::AGAIN;
@@ -206,7 +231,9 @@ bool line_editor_start(Completer completer)
 bool line_editor_read(std::string_view prompt, std::string& line)
 {
     editor.prompt = prompt;
-    // A Ctrl-C pressed while the game was busy has nothing left to drop.
+    // A Ctrl-C pressed while the game was busy has no line to drop; the terminal threw away
+    // the keys typed ahead, and the bytes read ahead of them go too.
+    if (interrupt_seen) drop_read_ahead();
     interrupt_seen = 0;
     if (window_too_small()) return read_plain_line(line);
     return read_edited_line(line);

@@ -117,6 +117,43 @@ void begin_line(EditLine* el)
 
 enum class Step { CHARACTER, END, ERROR, AGAIN };
 
+bool read_ahead_left() { return editor.read_ahead_pos < editor.read_ahead.size(); }
+
+// The read-ahead into characters a byte at a time, until one is ready or the bytes run out, so
+// that no more is decoded than libedit takes before the next look at the signals.
+bool decode_read_ahead()
+{
+    while (editor.ready_pos == editor.ready.size() && read_ahead_left()) {
+        editor.ready.clear(), editor.ready_pos = 0;
+        editor.held += editor.read_ahead[editor.read_ahead_pos++];
+        decode_bytes(editor.held, editor.ready, editor.utf8, false);
+    }
+    if (!read_ahead_left()) drop_read_ahead();
+    return editor.ready_pos < editor.ready.size();
+}
+
+bool nothing_asked()
+{
+    return interrupt_seen == 0 && resize_seen == 0 && redraw_wanted == 0 && !editor.drop_pending &&
+           !platform_stop_requested();
+}
+
+// A key already read needs no wait, and so no signals blocked: one that lands after this look
+// is seen before the next key. Nothing here may cross into libedit: memory that runs out
+// leaves the key to the careful step, which fails the read.
+bool hand_read_ahead(wchar_t* character)
+{
+    if (!nothing_asked()) return false;
+    try {
+        if (!decode_read_ahead()) return false;
+    } catch (...) {
+        return false;
+    }
+    *character = editor.ready[editor.ready_pos++];
+    editor.just_read = false;
+    return true;
+}
+
 // One look at what the signals asked for and at the terminal, made with the
 // watched signals blocked: they get through only inside the wait, so none can
 // land between the look and the wait and be left for the next key.
@@ -125,9 +162,12 @@ Step next_step(EditLine* el, wchar_t* character, const sigset_t& unblocked)
     if (interrupt_seen) {
         interrupt_seen = 0;
         // The terminal threw away what was typed before the Ctrl-C and not yet
-        // read; what was read since came after it, and is kept for the next line.
+        // read, and so go the keys read ahead of libedit, typed before it too;
+        // what the last read took came after it, and is kept for the next line.
         // A Ctrl-C that libedit would take as the end of a key sequence (after Esc)
         // does not reach the key; the next read then ends the line.
+        if (!editor.just_read) drop_read_ahead();
+        editor.just_read = false;
         editor.drop_pending = true;
         *character = CONTROL_C;
         return Step::CHARACTER;
@@ -140,16 +180,14 @@ Step next_step(EditLine* el, wchar_t* character, const sigset_t& unblocked)
     }
     if (editor.ready_pos < editor.ready.size()) {
         *character = editor.ready[editor.ready_pos++];
+        editor.just_read = false;
         return Step::CHARACTER;
     }
     editor.ready.clear(), editor.ready_pos = 0;
     if (act_on_signals(el)) return Step::END;
-    char byte = 0;
-    switch (read_terminal_byte(byte, unblocked, false)) {
-    case TerminalRead::BYTE:
-        editor.held += byte;
-        decode_bytes(editor.held, editor.ready, editor.utf8, false);
-        return Step::AGAIN;
+    if (decode_read_ahead()) return Step::AGAIN;
+    switch (read_terminal(editor.read_ahead, unblocked, false)) {
+    case TerminalRead::BYTES: editor.just_read = true; return Step::AGAIN;
     case TerminalRead::NOTHING: return Step::AGAIN;
     case TerminalRead::END: return Step::END;
     case TerminalRead::FAILED: break;
@@ -166,6 +204,7 @@ int read_character(EditLine* el, wchar_t* character)
 {
     if (!editor.line_begun) begin_line(el);
     for (;;) {
+        if (hand_read_ahead(character)) return 1;
         sigset_t unblocked;
         ::sigprocmask(SIG_BLOCK, &watched_signals(), &unblocked);
         Step step = Step::ERROR;
@@ -184,5 +223,7 @@ int read_character(EditLine* el, wchar_t* character)
         if (step == Step::ERROR) return -1;
     }
 }
+
+void drop_read_ahead() { editor.read_ahead.clear(), editor.read_ahead_pos = 0; }
 
 }  // namespace starveling

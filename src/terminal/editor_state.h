@@ -30,8 +30,13 @@ struct Editor {
     bool editing_known = false;
     bool utf8 = false;
     std::string prompt;
-    std::string held;    // bytes of a character not yet complete
-    std::wstring ready;  // characters decoded and not yet handed to libedit
+    // Bytes read from the terminal, a block at a time, that neither reader has taken yet: they
+    // stand at the head of what the terminal holds, for the next line whichever reads it.
+    std::string read_ahead;
+    std::size_t read_ahead_pos = 0;
+    bool just_read = false;  // the read-ahead came with the last read, nothing of it handed yet
+    std::string held;        // bytes of a character not yet complete
+    std::wstring ready;      // characters decoded and not yet handed to libedit
     std::size_t ready_pos = 0;
     bool line_begun = false;    // libedit has set up the terminal for this line
     bool drop_pending = false;  // a Ctrl-C is on its way to the key that drops the line
@@ -49,6 +54,10 @@ void write_to_terminal(std::string_view text);
 // The window is smaller than libedit draws in safely; a size the terminal does not say is
 // taken for a large one, as libedit takes it.
 bool window_too_small();
+
+// A Ctrl-C throws away what the terminal holds; the bytes read ahead of the line stood before
+// it, and go too.
+void drop_read_ahead();
 
 // libedit's character reader, in place of its own.
 int read_character(EditLine* el, wchar_t* character);

@@ -6,6 +6,7 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 namespace starveling {
@@ -23,13 +24,13 @@ bool hung_up()
 // In line mode the read waits for a whole line however the mode is set; the descriptor,
 // shared with the shell, is non-blocking for this one read. The watched signals are blocked
 // meanwhile, so no stop can hand it to the shell like that.
-ssize_t read_one(char& byte, bool whole_lines)
+ssize_t read_block(char* block, bool whole_lines)
 {
-    if (!whole_lines) return ::read(STDIN_FILENO, &byte, 1);
+    if (!whole_lines) return ::read(STDIN_FILENO, block, TERMINAL_READ_BLOCK);
     int flags = ::fcntl(STDIN_FILENO, F_GETFL);
     bool was_blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
     if (was_blocking) ::fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
-    ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    ssize_t got = ::read(STDIN_FILENO, block, TERMINAL_READ_BLOCK);
     int error = errno;
     if (was_blocking) ::fcntl(STDIN_FILENO, F_SETFL, flags);
     errno = error;
@@ -44,15 +45,16 @@ bool in_background()
 
 }  // namespace
 
-TerminalRead read_terminal_byte(char& byte, const sigset_t& unblocked, bool whole_lines)
+TerminalRead read_terminal(std::string& into, const sigset_t& unblocked, bool whole_lines)
 {
+    std::array<char, TERMINAL_READ_BLOCK> block{};
     ssize_t got = 0;
     if (in_background()) {
         // A background job's read is what stops it (SIGTTIN) or fails (SIGTTIN
         // ignored); the terminal never tells it that there is something to read.
         sigset_t blocked;
         ::sigprocmask(SIG_SETMASK, &unblocked, &blocked);
-        got = ::read(STDIN_FILENO, &byte, 1);
+        got = ::read(STDIN_FILENO, block.data(), block.size());
         int error = errno;
         ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
         errno = error;
@@ -62,9 +64,12 @@ TerminalRead read_terminal_byte(char& byte, const sigset_t& unblocked, bool whol
         FD_SET(STDIN_FILENO, &readable);
         if (::pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, nullptr, &unblocked) < 0)
             return errno == EINTR ? TerminalRead::NOTHING : TerminalRead::FAILED;
-        got = read_one(byte, whole_lines);
+        got = read_block(block.data(), whole_lines);
     }
-    if (got == 1) return TerminalRead::BYTE;
+    if (got > 0) {
+        into.append(block.data(), static_cast<std::size_t>(got));
+        return TerminalRead::BYTES;
+    }
     if (got == 0) return whole_lines || hung_up() ? TerminalRead::END : TerminalRead::NOTHING;
     // A terminal left non-blocking, or one another reader emptied first.
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? TerminalRead::NOTHING
