@@ -595,7 +595,7 @@ bool ends_up_with(PtyGame& game, std::size_t from, std::string_view text)
 
 // A line of 4 MB comes back whole, in the game's answer, where decoding it once took minutes; it
 // passes the history's cap alone, so it and every line before it go, and Up finds nothing. Four
-// megabytes through a terminal take some twenty seconds: under the label "slow".
+// megabytes through a terminal take some seconds, libedit echoing each byte: under the label "slow".
 TEST(LongLinesSlow, AFourMegabyteLineComesBackWhole)
 {
     SKIP_WITHOUT_EDITOR();
