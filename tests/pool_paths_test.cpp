@@ -151,9 +151,9 @@ struct Written {
     }
     PoolOut out()
     {
-        return {reward.data(), terminated.get(), truncated.get(), life.data(),         x.data(),
-                y.data(),      worth.data(),     survived.get(),  observations.data(), masks.data(),
-                &texts};
+        return {
+            reward.data(), terminated.get(), truncated.get(),     life.data(),  x.data(), y.data(),
+            worth.data(),  survived.get(),   observations.data(), masks.data(), &texts,   {}};
     }
     std::vector<double> reward;
     std::unique_ptr<bool[]> terminated;
