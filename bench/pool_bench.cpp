@@ -29,17 +29,10 @@ struct Written {
     std::vector<Observation> observations = std::vector<Observation>(GAMES);
     PoolOut out(bool observe)
     {
-        return {reward.data(),
-                terminated.data(),
-                truncated.data(),
-                life.data(),
-                x.data(),
-                y.data(),
-                worth.data(),
-                survived.data(),
-                observe ? observations.data() : nullptr,
-                nullptr,
-                nullptr};
+        return {reward.data(), terminated.data(), truncated.data(),
+                life.data(),   x.data(),          y.data(),
+                worth.data(),  survived.data(),   observe ? observations.data() : nullptr,
+                nullptr,       nullptr,           {}};
     }
 };
 

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <Python.h>
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -188,6 +190,12 @@ py::dict info_of(const SessionStanding& standing, bool over);
 // The arrays: one game's, or n games' stacked.
 py::object mask_array(const SlotMask* masks, std::size_t n, bool stacked);
 py::dict observation_arrays(const Observation* observations, std::size_t n, bool stacked);
+// A new C-ordered array of the shape, its values not written yet: for C++ to fill in place.
+template <class T>
+py::array_t<T> fresh_array(std::initializer_list<py::ssize_t> shape);
+// New arrays of n stacked observations, as observation_arrays gives them, into arrays; the
+// rows they are written through, which a pool fills before arrays is handed on.
+ObservationRows fresh_observation_arrays(std::size_t n, py::dict& arrays);
 
 // --- The classes ---------------------------------------------------------------------------------
 

@@ -22,7 +22,6 @@ struct PoolObject {
     bool observe = true;
     // As given to Pool(): a game put in may bring its own.
     std::optional<std::int64_t> max_steps;
-    std::vector<Observation> observations;
     std::vector<std::string> texts;
 };
 
@@ -40,13 +39,15 @@ struct Filled {
 Filled filled_for(std::size_t n)
 {
     auto size = static_cast<py::ssize_t>(n);
-    return {py::array_t<double>(size),       py::array_t<bool>(size),
-            py::array_t<bool>(size),         py::array_t<std::int32_t>(size),
-            py::array_t<std::int32_t>(size), py::array_t<std::int32_t>(size),
-            py::array_t<double>(size),       py::array_t<bool>(size)};
+    return {fresh_array<double>({size}),       fresh_array<bool>({size}),
+            fresh_array<bool>({size}),         fresh_array<std::int32_t>({size}),
+            fresh_array<std::int32_t>({size}), fresh_array<std::int32_t>({size}),
+            fresh_array<double>({size}),       fresh_array<bool>({size})};
 }
 
-PoolOut out_for(PoolObject& self, Filled& filled)
+// The observations' arrays are made before any game takes its turn, and the
+// games write into them: each call hands over new arrays that the caller owns.
+PoolOut out_for(PoolObject& self, Filled& filled, py::dict& observations)
 {
     PoolOut out;
     out.reward = filled.reward.mutable_data();
@@ -57,26 +58,20 @@ PoolOut out_for(PoolObject& self, Filled& filled)
     out.y = filled.y.mutable_data();
     out.worth = filled.worth.mutable_data();
     out.survived = filled.survived.mutable_data();
-    std::size_t n = self.pool.episodes.size();
-    if (self.observe) {
-        self.observations.resize(n);
-        out.observations = self.observations.data();
-    }
+    if (self.observe)
+        out.stacked = fresh_observation_arrays(self.pool.episodes.size(), observations);
     if (self.text) out.texts = &self.texts;
     return out;
 }
 
-py::dict observations_of(PoolObject& self)
+// The texts join the arrays that the games wrote.
+void add_texts(PoolObject& self, py::dict& observations)
 {
-    std::size_t n = self.pool.episodes.size();
-    py::dict observations;
-    if (self.observe) observations = observation_arrays(self.observations.data(), n, true);
     if (self.text) {
         observations["text"] = texts_of(self.texts);
         // The strings' memory stays for the next step's texts.
         for (std::string& text : self.texts) text.clear();
     }
-    return observations;
 }
 
 py::dict info_arrays(const Filled& filled)
@@ -147,9 +142,11 @@ py::tuple pool_reset_call(py::handle object, py::handle chosen, py::handle world
     std::vector<std::uint32_t> numbers;
     if (!worlds.is_none()) numbers = worlds_of(worlds, n, "options['worlds']");
     Filled filled = filled_for(n);
+    py::dict observations;
     pool_reset_chosen(self.pool, which, numbers.empty() ? nullptr : numbers.data(),
-                      out_for(self, filled));
-    return py::make_tuple(observations_of(self), info_arrays(filled));
+                      out_for(self, filled, observations));
+    add_texts(self, observations);
+    return py::make_tuple(std::move(observations), info_arrays(filled));
 }
 
 py::tuple pool_step_call(py::handle object, py::handle actions)
@@ -166,9 +163,11 @@ py::tuple pool_step_call(py::handle object, py::handle actions)
     auto slots =
         py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(given);
     Filled filled = filled_for(n);
-    pool_step(self.pool, slots.data(), out_for(self, filled));
-    return py::make_tuple(observations_of(self), filled.reward, filled.terminated, filled.truncated,
-                          info_arrays(filled));
+    py::dict observations;
+    pool_step(self.pool, slots.data(), out_for(self, filled, observations));
+    add_texts(self, observations);
+    return py::make_tuple(std::move(observations), filled.reward, filled.terminated,
+                          filled.truncated, info_arrays(filled));
 }
 
 std::size_t game_index(const PoolObject& self, py::ssize_t i)

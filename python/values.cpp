@@ -227,10 +227,36 @@ const py::ssize_t THINGS_OBSERVED = static_cast<py::ssize_t>(OBSERVED_THINGS);
 
 }  // namespace
 
+// Made through numpy's own constructor: array_t's builds its shape and strides
+// in vectors and looks up the dtype on every call, which a pool pays eight
+// times or more each step.
+template <class T>
+py::array_t<T> fresh_array(std::initializer_list<py::ssize_t> shape)
+{
+    static_assert(sizeof(py::ssize_t) == sizeof(Py_intptr_t));
+    auto& api = py::detail::npy_api::get();
+    PyObject* descr = api.PyArray_DescrFromType_(py::detail::npy_format_descriptor<T>::value);
+    if (descr == nullptr) throw py::error_already_set();
+    // The descriptor is the array's now, made or not.
+    PyObject* array = api.PyArray_NewFromDescr_(
+        api.PyArray_Type_, descr, static_cast<int>(shape.size()),
+        const_cast<Py_intptr_t*>(reinterpret_cast<const Py_intptr_t*>(shape.begin())), nullptr,
+        nullptr, 0, nullptr);
+    if (array == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::array_t<T>>(array);
+}
+
+template py::array_t<bool> fresh_array<bool>(std::initializer_list<py::ssize_t>);
+template py::array_t<double> fresh_array<double>(std::initializer_list<py::ssize_t>);
+template py::array_t<std::int32_t> fresh_array<std::int32_t>(std::initializer_list<py::ssize_t>);
+template py::array_t<std::uint8_t> fresh_array<std::uint8_t>(std::initializer_list<py::ssize_t>);
+
 py::object mask_array(const SlotMask* masks, std::size_t n, bool stacked)
 {
     static_assert(sizeof(SlotMask) == SLOT_COUNT && sizeof(bool) == 1);
-    py::array_t<bool> array = array_of<bool>(n, stacked, {static_cast<py::ssize_t>(SLOT_COUNT)});
+    constexpr auto slots = static_cast<py::ssize_t>(SLOT_COUNT);
+    py::array_t<bool> array = stacked ? fresh_array<bool>({static_cast<py::ssize_t>(n), slots})
+                                      : fresh_array<bool>({slots});
     if (n != 0) std::memcpy(array.mutable_data(), masks->data(), n * sizeof(SlotMask));
     return array;
 }
@@ -262,6 +288,32 @@ py::dict observation_arrays(const Observation* observations, std::size_t n, bool
             std::memcpy(to, o.carried_filled.data(), OBSERVED_THINGS);
         });
     return arrays;
+}
+
+ObservationRows fresh_observation_arrays(std::size_t n, py::dict& arrays)
+{
+    const auto rows = static_cast<py::ssize_t>(n);
+    auto map = fresh_array<std::uint8_t>({rows, SIDE, SIDE});
+    auto scalars = fresh_array<double>({rows, static_cast<py::ssize_t>(FIGURE_COUNT)});
+    auto here = fresh_array<double>({rows, THINGS_OBSERVED, 2});
+    auto here_mask = fresh_array<bool>({rows, THINGS_OBSERVED});
+    auto carried = fresh_array<double>({rows, THINGS_OBSERVED, 2});
+    auto carried_mask = fresh_array<bool>({rows, THINGS_OBSERVED});
+    // A thing's two doubles are a ThingFigures, which the rows write whole.
+    ObservationRows written{map.mutable_data(),
+                            scalars.mutable_data(),
+                            reinterpret_cast<ThingFigures*>(here.mutable_data()),
+                            reinterpret_cast<ThingFigures*>(carried.mutable_data()),
+                            here_mask.mutable_data(),
+                            carried_mask.mutable_data()};
+    // The keys in observation_arrays' order.
+    arrays["map"] = std::move(map);
+    arrays["scalars"] = std::move(scalars);
+    arrays["here"] = std::move(here);
+    arrays["here_mask"] = std::move(here_mask);
+    arrays["carried"] = std::move(carried);
+    arrays["carried_mask"] = std::move(carried_mask);
+    return written;
 }
 
 // Beside observation_arrays, which makes what this describes, key for key.

@@ -2,6 +2,7 @@
 // played by hand, and a map moved from the last observation against one read from nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -151,9 +152,9 @@ struct Written {
     }
     PoolOut out()
     {
-        return {reward.data(), terminated.get(), truncated.get(), life.data(),         x.data(),
-                y.data(),      worth.data(),     survived.get(),  observations.data(), masks.data(),
-                &texts};
+        return {
+            reward.data(), terminated.get(), truncated.get(),     life.data(),  x.data(), y.data(),
+            worth.data(),  survived.get(),   observations.data(), masks.data(), &texts,   {}};
     }
     std::vector<double> reward;
     std::unique_ptr<bool[]> terminated;
@@ -252,6 +253,97 @@ TEST_F(PoolPaths, APoolStepsEachGameAsItsSlotsLinePlayedByHand)
                 expect_same_step(written, i, shown, pool.episodes[i], hand[i]);
                 ended[i] = slot && (shown.step.terminated || shown.step.truncated);
             }
+        }
+    }
+}
+
+// The observations as a program is handed them, each field's rows one after
+// another, read back as one game's observation.
+struct Stacked {
+    explicit Stacked(std::size_t n)
+        : map(n * OBSERVED_CELLS),
+          figures(n * FIGURE_COUNT),
+          here(n * OBSERVED_THINGS),
+          carried(n * OBSERVED_THINGS),
+          here_filled(std::make_unique<bool[]>(n * OBSERVED_THINGS)),
+          carried_filled(std::make_unique<bool[]>(n * OBSERVED_THINGS))
+    {
+        // What the pool leaves unwritten shows, as it would in a fresh array.
+        std::fill(map.begin(), map.end(), std::uint8_t{0xA5});
+        std::fill(figures.begin(), figures.end(), -1.0);
+        std::fill(here.begin(), here.end(), ThingFigures{-1, -1});
+        std::fill(carried.begin(), carried.end(), ThingFigures{-1, -1});
+        std::fill_n(here_filled.get(), n * OBSERVED_THINGS, true);
+        std::fill_n(carried_filled.get(), n * OBSERVED_THINGS, true);
+    }
+    PoolOut out()
+    {
+        PoolOut out;
+        out.stacked = {map.data(),     figures.data(),    here.data(),
+                       carried.data(), here_filled.get(), carried_filled.get()};
+        return out;
+    }
+    Observation game(std::size_t i) const
+    {
+        Observation got{};
+        std::copy_n(map.begin() + i * OBSERVED_CELLS, OBSERVED_CELLS, got.map.begin());
+        std::copy_n(figures.begin() + i * FIGURE_COUNT, FIGURE_COUNT, got.figures.begin());
+        std::copy_n(here.begin() + i * OBSERVED_THINGS, OBSERVED_THINGS, got.here.begin());
+        std::copy_n(carried.begin() + i * OBSERVED_THINGS, OBSERVED_THINGS, got.carried.begin());
+        std::copy_n(here_filled.get() + i * OBSERVED_THINGS, OBSERVED_THINGS,
+                    got.here_filled.begin());
+        std::copy_n(carried_filled.get() + i * OBSERVED_THINGS, OBSERVED_THINGS,
+                    got.carried_filled.begin());
+        return got;
+    }
+    std::vector<std::uint8_t> map;
+    std::vector<double> figures;
+    std::vector<ThingFigures> here;
+    std::vector<ThingFigures> carried;
+    std::unique_ptr<bool[]> here_filled;
+    std::unique_ptr<bool[]> carried_filled;
+};
+
+// Rows written in place are the observations written one by one, row i game
+// i's and no other's: after resets, steps, autoresets, and a reset of some
+// games that leaves the others showing what they showed, one of them never
+// started.
+TEST_F(PoolPaths, ObservationsWrittenAsStackedRowsAreTheOnesWrittenOneByOne)
+{
+    constexpr std::size_t games = 4;
+    std::mt19937 random(36);
+    Pool one_by_one = make_pool(games, 50, 1);
+    Pool in_rows = make_pool(games, 50, 1);
+    for (Pool* pool : {&one_by_one, &in_rows})
+        for (std::size_t i = 0; i < games; ++i) pool->episodes[i].world = WORLDS[i];
+    Written written(games);
+    Stacked stacked(games);
+    auto expect_same_rows = [&](const char* after) {
+        for (std::size_t i = 0; i < games; ++i) {
+            SCOPED_TRACE(::testing::Message() << after << ", game " << i);
+            expect_same_observation(stacked.game(i), written.observations[i]);
+        }
+    };
+    // Game 3 is left alone by the first reset, and shows an observation of nothing.
+    const std::vector<bool> all_but_last{true, true, true, false};
+    pool_reset_chosen(one_by_one, all_but_last, nullptr, written.out());
+    pool_reset_chosen(in_rows, all_but_last, nullptr, stacked.out());
+    expect_same_rows("the first reset");
+    pool_reset(one_by_one, written.out());
+    pool_reset(in_rows, stacked.out());
+    expect_same_rows("a reset");
+    std::vector<std::int64_t> slots(games);
+    for (int step = 0; step < 200 && !HasFailure(); ++step) {
+        for (std::size_t i = 0; i < games; ++i)
+            slots[i] = random_slot(one_by_one.masks[i], random, 30);
+        pool_step(one_by_one, slots.data(), written.out());
+        pool_step(in_rows, slots.data(), stacked.out());
+        expect_same_rows("a step");
+        if (step % 50 == 49) {
+            const std::vector<bool> odd{false, true, false, true};
+            pool_reset_chosen(one_by_one, odd, nullptr, written.out());
+            pool_reset_chosen(in_rows, odd, nullptr, stacked.out());
+            expect_same_rows("a reset of some");
         }
     }
 }

@@ -155,11 +155,18 @@ int command_loop()
 
 // What the game has printed is in its session already (core/console.h): both
 // records change hands whole, their buffers with them, and nothing is flushed.
+// The session is traded member by member: a swap of the whole record moves
+// each string three times, through a temporary, where string::swap trades
+// their buffers once.
 void swap_active_game(SavedGame& saved) noexcept
 {
-    static_assert(std::is_nothrow_swappable_v<SessionState>);
     swap_game_state(saved.state);
-    std::swap(active_session, saved.session);
+    // Naming every member fails to compile when the session gains one, until it is traded here.
+    auto& [last_command, over, exit_code, output] = active_session;
+    last_command.swap(saved.session.last_command);
+    std::swap(over, saved.session.over);
+    std::swap(exit_code, saved.session.exit_code);
+    output.swap(saved.session.output);
 }
 
 SavedGame copy_saved_game(const SavedGame& saved)

@@ -41,12 +41,12 @@ ThingFigures thing_figures(const ItemPile& pile, PileThing thing)
             ext_to_double(pile_weight(heap))};
 }
 
-void observe_map(std::array<std::uint8_t, OBSERVED_CELLS>& map)
+void observe_map(std::uint8_t* map)
 {
-    map.fill(UNSEEN);
+    std::fill_n(map, OBSERVED_CELLS, UNSEEN);
     visit_cells_in(maze, pos_x - OBSERVED_RADIUS, pos_y - OBSERVED_RADIUS, OBSERVED_SIDE,
                    OBSERVED_SIDE,
-                   [&map](std::size_t i, const MazeCell& cell) { map[i] = code_of(cell); });
+                   [map](std::size_t i, const MazeCell& cell) { map[i] = code_of(cell); });
 }
 
 // Where (x, y) falls in the map centred on the player, or nothing outside it.
@@ -88,8 +88,7 @@ void move_map(std::array<std::uint8_t, OBSERVED_CELLS>& map, std::int32_t dx, st
 // The cell the player stood in when memory was kept is asked for again: it
 // must be the very cell seen then, or this is not the game memory kept. here
 // is the player's cell now, if it stands.
-void observe_map_since(std::array<std::uint8_t, OBSERVED_CELLS>& map, MapMemory& memory,
-                       const MazeCell* here)
+void observe_map_since(std::uint8_t* map, MapMemory& memory, const MazeCell* here)
 {
     std::int64_t dx = std::int64_t{pos_x} - memory.x;
     std::int64_t dy = std::int64_t{pos_y} - memory.y;
@@ -97,7 +96,7 @@ void observe_map_since(std::array<std::uint8_t, OBSERVED_CELLS>& map, MapMemory&
     bool same_game = memory.kept && stood != nullptr && stood == memory.stood &&
                      memory.cells == cell_count(maze);
     if (!same_game || std::abs(dx) + std::abs(dy) > 1) {
-        observe_map(memory.map);
+        observe_map(memory.map.data());
     } else {
         if (dx != 0 || dy != 0)
             move_map(memory.map, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy));
@@ -110,15 +109,14 @@ void observe_map_since(std::array<std::uint8_t, OBSERVED_CELLS>& map, MapMemory&
     memory.y = pos_y;
     memory.cells = cell_count(maze);
     memory.stood = here;
-    map = memory.map;
+    std::memcpy(map, memory.map.data(), OBSERVED_CELLS);
 }
 
 // A row for each thing of the pile, in the order the slots name them.
-std::size_t describe_things(const ItemPile& pile, std::array<ThingFigures, OBSERVED_THINGS>& things,
-                            std::array<bool, OBSERVED_THINGS>& filled)
+std::size_t describe_things(const ItemPile& pile, ThingFigures* things, bool* filled)
 {
-    things.fill({0, 0});
-    filled.fill(false);
+    std::fill_n(things, OBSERVED_THINGS, ThingFigures{0, 0});
+    std::fill_n(filled, OBSERVED_THINGS, false);
     std::size_t count = 0;
     visit_things(pile, [&](PileThing thing) {
         if (count < OBSERVED_THINGS) {
@@ -135,7 +133,7 @@ std::size_t describe_things(const ItemPile& pile, std::array<ThingFigures, OBSER
 namespace {
 
 // Everything but the map.
-void observe_rest(Observation& out, const MazeCell& here)
+void observe_rest(const ObservationRows& out, const MazeCell& here)
 {
     std::size_t lying = describe_things(here.contents, out.here, out.here_filled);
     std::size_t carried = describe_things(inventory, out.carried, out.carried_filled);
@@ -152,13 +150,42 @@ void observe_rest(Observation& out, const MazeCell& here)
 
 }  // namespace
 
-void observe(Observation& out)
+ObservationRows rows_of(Observation& observation)
+{
+    return {observation.map.data(),         observation.figures.data(),
+            observation.here.data(),        observation.carried.data(),
+            observation.here_filled.data(), observation.carried_filled.data()};
+}
+
+ObservationRows row_in(const ObservationRows& stacked, std::size_t i)
+{
+    return {
+        stacked.map + i * OBSERVED_CELLS,          stacked.figures + i * FIGURE_COUNT,
+        stacked.here + i * OBSERVED_THINGS,        stacked.carried + i * OBSERVED_THINGS,
+        stacked.here_filled + i * OBSERVED_THINGS, stacked.carried_filled + i * OBSERVED_THINGS};
+}
+
+void observe(Observation& out) { observe(rows_of(out)); }
+
+void observe(const ObservationRows& out)
 {
     observe_map(out.map);
     observe_rest(out, player_cell_as_made());
 }
 
-void observe_since(Observation& out, MapMemory& memory)
+void observe_nothing(const ObservationRows& out)
+{
+    std::fill_n(out.map, OBSERVED_CELLS, UNSEEN);
+    std::fill_n(out.figures, FIGURE_COUNT, 0.0);
+    std::fill_n(out.here, OBSERVED_THINGS, ThingFigures{0, 0});
+    std::fill_n(out.carried, OBSERVED_THINGS, ThingFigures{0, 0});
+    std::fill_n(out.here_filled, OBSERVED_THINGS, false);
+    std::fill_n(out.carried_filled, OBSERVED_THINGS, false);
+}
+
+void observe_since(Observation& out, MapMemory& memory) { observe_since(rows_of(out), memory); }
+
+void observe_since(const ObservationRows& out, MapMemory& memory)
 {
     // Found once, for the map's memory and for what lies here.
     const MazeCell* here = find_cell(maze, pos_x, pos_y);

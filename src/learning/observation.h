@@ -47,8 +47,27 @@ struct Observation {
     std::array<bool, OBSERVED_THINGS> carried_filled;
 };
 
+// Where an observation is written: each field of Observation, as long, in
+// memory of the caller's (a row of arrays handed to a program, say).
+struct ObservationRows {
+    std::uint8_t* map = nullptr;
+    double* figures = nullptr;
+    ThingFigures* here = nullptr;
+    ThingFigures* carried = nullptr;
+    bool* here_filled = nullptr;
+    bool* carried_filled = nullptr;
+};
+static_assert(sizeof(ThingFigures) == 2 * sizeof(double), "a thing's row is two doubles");
+
+ObservationRows rows_of(Observation& observation);
+// Row i of n stacked observations, each field's rows one after another.
+ObservationRows row_in(const ObservationRows& stacked, std::size_t i);
+
 // Reads the game being played and changes nothing: no cell made, no number drawn.
 void observe(Observation& out);
+void observe(const ObservationRows& out);
+// An observation of nothing: every field zero.
+void observe_nothing(const ObservationRows& out);
 
 // What a game's last observation saw of its map. Cells are only ever added,
 // and a command changes no cell but the one the player stands in while it
@@ -71,5 +90,6 @@ struct MapMemory {
 // that is not that one (another, or the same started afresh) needs a memory
 // that has kept nothing: a new one.
 void observe_since(Observation& out, MapMemory& memory);
+void observe_since(const ObservationRows& out, MapMemory& memory);
 
 }  // namespace starveling

@@ -1,6 +1,7 @@
 // The pool's loop: one turn per game per step, with everything asked of it read in that turn.
 #include "learning/pool.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,12 +22,21 @@ void write_standing(const PoolOut& out, std::size_t i, const SessionStanding& st
     if (out.survived != nullptr) out.survived[i] = over && standing.survives;
 }
 
+// Where game i's observation goes, if anywhere.
+std::optional<ObservationRows> observation_rows(const PoolOut& out, std::size_t i)
+{
+    if (out.observations != nullptr) return rows_of(out.observations[i]);
+    if (out.stacked.map != nullptr) return row_in(out.stacked, i);
+    return std::nullopt;
+}
+
 // Inside the game's turn, after it played: its mask, its observation, its text.
 void write_after(Pool& pool, const PoolOut& out, std::size_t i)
 {
     episode_mask(pool.episodes[i], pool.masks[i]);
     if (out.masks != nullptr) out.masks[i] = pool.masks[i];
-    if (out.observations != nullptr) observe_since(out.observations[i], pool.maps[i]);
+    if (std::optional<ObservationRows> rows = observation_rows(out, i))
+        observe_since(*rows, pool.maps[i]);
     if (out.texts != nullptr) (*out.texts)[i].assign(console_peek_output());
     console_clear_output();
 }
@@ -51,14 +61,15 @@ void write_unchanged(Pool& pool, const PoolOut& out, std::size_t i)
 {
     if (out.texts != nullptr) (*out.texts)[i].clear();
     if (out.masks != nullptr) out.masks[i] = pool.masks[i];
+    std::optional<ObservationRows> rows = observation_rows(out, i);
     if (!pool.started[i]) {
         write_standing(out, i, SessionStanding{}, false);
-        if (out.observations != nullptr) out.observations[i] = Observation{};
+        if (rows) observe_nothing(*rows);
         return;
     }
     EpisodeTurn turn(pool.episodes[i]);
     write_standing(out, i, session_standing(), false);
-    if (out.observations != nullptr) observe(out.observations[i]);
+    if (rows) observe(*rows);
 }
 
 void check_started(const Pool& pool)

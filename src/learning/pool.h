@@ -41,6 +41,9 @@ struct PoolOut {
     Observation* observations = nullptr;
     SlotMask* masks = nullptr;
     std::vector<std::string>* texts = nullptr;
+    // The observations as n rows of each field instead, where observations is
+    // null and stacked.map is not: the arrays a program is handed, written in place.
+    ObservationRows stacked;
 };
 
 Pool make_pool(std::size_t n, std::optional<std::int64_t> max_steps, std::uint32_t world);
