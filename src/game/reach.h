@@ -1,6 +1,7 @@
 // What a game can reach from its start, as its rules bound it: the limits a saved game read back is held to.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -37,15 +38,10 @@ constexpr std::array<std::int32_t, COIN_KIND_COUNT> game_coin_limits()
     return limits;
 }
 inline constexpr std::array<std::int32_t, COIN_KIND_COUNT> GAME_COIN_LIMITS = game_coin_limits();
-// Every pile, and its sum with another, stays inside 32 bits. A loop rather than
-// std::ranges::all_of, which the page's libc++ lacks.
-constexpr bool coin_sums_fit_32_bits()
-{
-    for (std::int32_t coins : GAME_COIN_LIMITS)
-        if (std::int64_t{2} * coins > INT32_MAX) return false;
-    return true;
-}
-static_assert(coin_sums_fit_32_bits());
+// Every pile, and its sum with another, stays inside 32 bits. The iterator form,
+// since the page's libc++ has no std::ranges::all_of.
+static_assert(std::all_of(GAME_COIN_LIMITS.begin(), GAME_COIN_LIMITS.end(),
+                          [](std::int32_t coins) { return std::int64_t{2} * coins <= INT32_MAX; }));
 
 // A new cell holds at most two items (copies of its neighbour's first ones
 // or of its drawn one).
