@@ -248,22 +248,22 @@ int rows_up(std::string_view written)
     return rows;
 }
 
-// After a narrowing, libedit lays the line out at the new width: from the end of a line of
-// 13 + 8 + 40 columns, the start is two rows up at 30 columns, where at 80 it was on the row.
-TEST(SmallWindows, ALineNarrowedWhileTypedWrapsAtTheNewWidth)
+// A line of 13 + 8 + 40 columns typed at 80, the window then resized to `columns`: from the
+// line's end, its start is `rows_up` rows up.
+void expect_line_laid_out_after_resize(unsigned short columns, int rows_up_wanted)
 {
-    SKIP_WITHOUT_EDITOR();
     PtyGame game;
     ASSERT_TRUE(started(game));
     const std::string tail(40, 'q');
     game.type("look at " + tail);
     ASSERT_TRUE(game.wait_for(tail));
-    game.resize(30, 24);
+    game.resize(columns, 24);
     ASSERT_TRUE(game.wait_for("[life:1000]> look at "));
     ::usleep(100000);
     game.type("\x01");
-    EXPECT_TRUE(game.wait_until([](std::string_view written) { return rows_up(written) == 2; }))
-        << ::testing::PrintToString(game.screen().substr(game.screen().rfind("look at")));
+    EXPECT_TRUE(game.wait_until([rows_up_wanted](std::string_view written) {
+        return rows_up(written) == rows_up_wanted;
+    })) << ::testing::PrintToString(game.screen().substr(game.screen().rfind("look at")));
     game.type("\x05\r");
     ASSERT_TRUE(game.wait_for("There is no " + tail + " here that you can look at."));
     game.type(CTRL_D);
@@ -271,29 +271,21 @@ TEST(SmallWindows, ALineNarrowedWhileTypedWrapsAtTheNewWidth)
     expect_clean_end(game);
 }
 
+// After a narrowing, libedit lays the line out at the new width: at 30 columns the start is
+// two rows up, where at 80 it was on the row.
+TEST(SmallWindows, ALineNarrowedWhileTypedWrapsAtTheNewWidth)
+{
+    SKIP_WITHOUT_EDITOR();
+    expect_line_laid_out_after_resize(30, 2);
+}
+
 // A window that shrinks below the smallest libedit draws in while a line is typed: libedit is
-// told that smallest size, 20 columns, and lays the line out at it until the line ends. From
-// the end of a line of 13 + 8 + 40 columns, the start is three rows up at 20 columns; at 10,
-// the window's own width, it would be six, and at the 80 it was, none.
+// told that smallest size, 20 columns, and lays the line out at it until the line ends: three
+// rows up, where at 10, the window's own width, it would be six.
 TEST(SmallWindows, ALineShrunkBelowTheSmallestWindowWrapsAtTheSmallestWidth)
 {
     SKIP_WITHOUT_EDITOR();
-    PtyGame game;
-    ASSERT_TRUE(started(game));
-    const std::string tail(40, 'q');
-    game.type("look at " + tail);
-    ASSERT_TRUE(game.wait_for(tail));
-    game.resize(10, 24);
-    ASSERT_TRUE(game.wait_for("[life:1000]> look at "));
-    ::usleep(100000);
-    game.type("\x01");
-    EXPECT_TRUE(game.wait_until([](std::string_view written) { return rows_up(written) == 3; }))
-        << ::testing::PrintToString(game.screen().substr(game.screen().rfind("look at")));
-    game.type("\x05\r");
-    ASSERT_TRUE(game.wait_for("There is no " + tail + " here that you can look at."));
-    game.type(CTRL_D);
-    EXPECT_TRUE(game.wait_for("Game over"));
-    expect_clean_end(game);
+    expect_line_laid_out_after_resize(10, 3);
 }
 
 // Stopped and continued while it reads plain lines, the game leaves the terminal in the mode
