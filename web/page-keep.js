@@ -44,8 +44,6 @@ function keptNews() {
   const at = keptPoint.prompt ? `, ${keptPoint.prompt}` : '';
   return ` A reload brings back this game as it stood ${ago} ago, at line ${keptPoint.lines}${at}.`;
 }
-let otherTab = false;
-let keptPoint = null;  // this game's lines and prompt when it was last kept
 let aside = Promise.resolve();
 function keepAside() {
   const kept = record();

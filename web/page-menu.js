@@ -8,7 +8,6 @@ const TYPING_PAUSE_MS = 500;
 // When a game ends the focus goes to New game; keys typed on in the same breath as the line
 // that ended it do not press it, so that it waits for a pause in the typing.
 let lastKeyAt = -Infinity;
-let newGameWaits = false;
 document.addEventListener('keydown', (event) => {
   if (event.timeStamp - lastKeyAt > TYPING_PAUSE_MS) newGameWaits = false;
   lastKeyAt = event.timeStamp;

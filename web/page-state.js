@@ -1,5 +1,5 @@
 // What the page holds of the game in play: the game, its record and transcript, the line typed.
-// The page-*.js files are classic scripts and share one scope; what they all change is here.
+// The page-*.js files are classic scripts in one scope; what more than one of them changes is here.
 'use strict';
 
 const GAME_OVER = 'The game is over. New game starts another.';
@@ -30,6 +30,8 @@ let over = false;
 let gameNews = '';
 let keepingNews = '';
 let unkept = false;  // lines played since the game was last kept
+let otherTab = false;  // another tab keeps the game now
+let keptPoint = null;  // this game's lines and prompt when it was last kept
 // The line being typed, one string per character, and the editor's view of the screen.
 let prompt = '';
 let line = [];
@@ -48,6 +50,8 @@ let draftKept = '';
 // One replay at a time; keys typed during it wait for its end, as a terminal's type-ahead.
 let running = null;  // { controller, done }
 let typeAhead = '';
+// Keys typed in the same breath as the line that ended the game do not press New game.
+let newGameWaits = false;
 
 function transcribe(bytes) {
   if (!printed) return;
