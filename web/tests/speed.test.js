@@ -41,9 +41,14 @@ test('the game\'s WebAssembly is under 300 KB, inside a script the page loads', 
   assert.deepEqual([...wasm.subarray(0, 4)], [0x00, 0x61, 0x73, 0x6d], 'a WebAssembly module');
   assert.ok(wasm.length < 300 * 1024, `${wasm.length} bytes`);
   report.sizes = { 'starveling.wasm (inside starveling.js)': wasm.length };
-  for (const file of ['starveling.js', 'session.js', 'keeping.js', 'screen.js', 'page.js', 'xterm.js',
-    'addon-fit.js', 'addon-unicode11.js', 'index.html', 'page.css', 'xterm.css'])
+  for (const file of ['starveling.js', 'xterm.js', 'addon-fit.js', 'addon-unicode11.js', 'index.html',
+    'page.css', 'xterm.css'])
     report.sizes[file] = fs.statSync(path.join(SITE, file)).size;
+  // The page's own scripts, however many files they are split into.
+  const own = fs.readdirSync(SITE).filter((file) => file.endsWith('.js') &&
+    !['starveling.js', 'xterm.js', 'addon-fit.js', 'addon-unicode11.js'].includes(file));
+  report.sizes['the page\'s own scripts'] =
+    own.reduce((sum, file) => sum + fs.statSync(path.join(SITE, file)).size, 0);
 });
 
 test('the page shows its first prompt within a second of being opened', async () => {
