@@ -28,18 +28,6 @@ bool game_over(Game& game)
     return reading(game, [] { return session_over(); });
 }
 
-// A quiet game's turn prints nothing, and its views skip their drawing.
-class Hushed {
-public:
-    explicit Hushed(const Game& game) : was_(console_discarding()) { console_discard(!game.text); }
-    Hushed(const Hushed&) = delete;
-    Hushed& operator=(const Hushed&) = delete;
-    ~Hushed() { console_discard(was_); }
-
-private:
-    bool was_;
-};
-
 void refuse_if_ended(Game& game)
 {
     if (!episode_ended(game.episode)) return;
@@ -68,12 +56,7 @@ py::object reply_taken(Game& game)
         explicit Emptied(Game& from) : game(from) {}
         Emptied(const Emptied&) = delete;
         Emptied& operator=(const Emptied&) = delete;
-        ~Emptied()
-        {
-            SessionState& session =
-                episode_in_turn(game.episode) ? active_session : game.episode.game.session;
-            session.output.clear();
-        }
+        ~Emptied() { episode_session(game.episode).output.clear(); }
         Game& game;
     } emptied(game);
     return reply_of(game.binary, active_session.output);
@@ -83,7 +66,8 @@ Played play_line(Game& game, std::string_view line)
 {
     episode_take_turn(game.episode);
     refuse_if_ended(game);
-    Hushed hushed(game);
+    // A quiet game's turn prints nothing, and its views skip their drawing.
+    ConsoleDiscarding quiet(!game.text);
     EpisodeStep step = episode_play(game.episode, line);
     return {step.standing, step.terminated, step.truncated, step.reward};
 }
@@ -123,7 +107,7 @@ py::tuple game_step(py::handle self, py::handle action)
 // The game afresh; its start-up text waits in its output for the first reply.
 Played start(Game& game)
 {
-    Hushed hushed(game);
+    ConsoleDiscarding quiet(!game.text);
     episode_take_turn(game.episode);
     SessionStanding standing = episode_restart(game.episode);
     return {standing, session_over(), false, 0};
@@ -154,7 +138,7 @@ py::object game_end(py::handle self)
 {
     Game& game = made<Game>(self);
     if (game_over(game)) throw std::runtime_error("the game is over: reset() starts a new one");
-    Hushed hushed(game);
+    ConsoleDiscarding quiet(!game.text);
     reading(game, [] { session_end_input(); });
     return reply_taken(game);
 }

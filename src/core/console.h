@@ -73,5 +73,19 @@ void console_reset();
 // plays many games and reads none of their text.
 void console_discard(bool discard);
 bool console_discarding();
+// Discarding (or not) for the length of a scope, and then as it was before.
+class ConsoleDiscarding {
+public:
+    explicit ConsoleDiscarding(bool discard) : was_(console_discarding())
+    {
+        console_discard(discard);
+    }
+    ConsoleDiscarding(const ConsoleDiscarding&) = delete;
+    ConsoleDiscarding& operator=(const ConsoleDiscarding&) = delete;
+    ~ConsoleDiscarding() { console_discard(was_); }
+
+private:
+    bool was_;
+};
 
 }  // namespace starveling

@@ -22,6 +22,16 @@ void episode_take_turn(Episode& episode) noexcept
 
 bool episode_in_turn(const Episode& episode) { return in_turn == &episode; }
 
+SessionState& episode_session(Episode& episode)
+{
+    return episode_in_turn(episode) ? active_session : episode.game.session;
+}
+
+const SessionState& episode_session(const Episode& episode)
+{
+    return episode_in_turn(episode) ? active_session : episode.game.session;
+}
+
 void episode_set_aside(Episode& episode) noexcept
 {
     if (in_turn != &episode) return;
@@ -38,8 +48,8 @@ Episode copy_episode(const Episode& episode)
 
 bool episode_ended(const Episode& episode)
 {
-    const SessionState& session = episode_in_turn(episode) ? active_session : episode.game.session;
-    return session.over || (episode.max_steps && episode.steps >= *episode.max_steps);
+    return episode_session(episode).over ||
+           (episode.max_steps && episode.steps >= *episode.max_steps);
 }
 
 std::vector<std::string> episode_actions(const Episode& episode)

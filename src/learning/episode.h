@@ -39,6 +39,9 @@ struct EpisodeStep {
 void episode_take_turn(Episode& episode) noexcept;
 void episode_set_aside(Episode& episode) noexcept;
 bool episode_in_turn(const Episode& episode);
+// The episode's session: the process-wide one in its turn, its own between turns.
+SessionState& episode_session(Episode& episode);
+const SessionState& episode_session(const Episode& episode);
 
 // A turn for the length of a scope.
 class EpisodeTurn {

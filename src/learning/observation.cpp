@@ -128,10 +128,6 @@ std::size_t describe_things(const ItemPile& pile, ThingFigures* things, bool* fi
     return count;
 }
 
-}  // namespace
-
-namespace {
-
 // Everything but the map.
 void observe_rest(const ObservationRows& out, const MazeCell& here)
 {

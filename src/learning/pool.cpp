@@ -128,22 +128,11 @@ Pool make_pool(std::size_t n, std::optional<std::int64_t> max_steps, std::uint32
     return pool;
 }
 
-// Without texts wanted, the games print nothing: the views skip their drawing.
-class Quiet {
-public:
-    explicit Quiet(bool quiet) : was_(console_discarding()) { console_discard(quiet); }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-    ~Quiet() { console_discard(was_); }
-
-private:
-    bool was_;
-};
-
 void pool_reset(Pool& pool, const PoolOut& out)
 {
     if (out.texts != nullptr) out.texts->resize(pool.episodes.size());
-    Quiet quiet(out.texts == nullptr);
+    // Without texts wanted, the games print nothing: the views skip their drawing.
+    ConsoleDiscarding quiet(out.texts == nullptr);
     for (std::size_t i = 0; i < pool.episodes.size(); ++i) write_restart(pool, out, i);
 }
 
@@ -151,7 +140,7 @@ void pool_reset_chosen(Pool& pool, const std::vector<bool>& chosen, const std::u
                        const PoolOut& out)
 {
     if (out.texts != nullptr) out.texts->resize(pool.episodes.size());
-    Quiet quiet(out.texts == nullptr);
+    ConsoleDiscarding quiet(out.texts == nullptr);
     for (std::size_t i = 0; i < pool.episodes.size(); ++i) {
         if (!chosen[i]) {
             write_unchanged(pool, out, i);
@@ -180,7 +169,7 @@ Episode pool_fresh_game(const Pool& pool, std::size_t i)
     fresh.max_steps = pool.episodes[i].max_steps;
     fresh.world = pool.episodes[i].world;
     {
-        Quiet quiet(true);
+        ConsoleDiscarding quiet(true);
         EpisodeTurn turn(fresh);
         episode_restart(fresh);
     }
@@ -192,7 +181,7 @@ void pool_step(Pool& pool, const std::int64_t* slots, const PoolOut& out)
     check_started(pool);
     check_slots(pool, slots);
     if (out.texts != nullptr) out.texts->resize(pool.episodes.size());
-    Quiet quiet(out.texts == nullptr);
+    ConsoleDiscarding quiet(out.texts == nullptr);
     for (std::size_t i = 0; i < pool.episodes.size(); ++i) {
         if (pool.ended[i])
             write_restart(pool, out, i);
